@@ -1,0 +1,22 @@
+# Writes the 8 x 14 and 8 x 8 character sets as C++ byte arrays, the adapter's "ROM".
+# A missing font file gives an empty set, which the video service reports as absent.
+function(embed_font path name size out)
+    if(EXISTS ${path})
+        file(READ ${path} hex HEX)
+        string(LENGTH "${hex}" digits)
+        math(EXPR bytes "${digits} / 2")
+        if(NOT bytes EQUAL ${size})
+            message(FATAL_ERROR "${path}: ${bytes} bytes, expected ${size}")
+        endif()
+        string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," body "${hex}")
+        set(${out} "extern const unsigned char ${name}[${size}] = {${body}};\nextern const bool ${name}Present = true;\n" PARENT_SCOPE)
+    else()
+        message(WARNING "${path} is missing: the ${name} character set is not built in")
+        set(${out} "extern const unsigned char ${name}[${size}] = {};\nextern const bool ${name}Present = false;\n" PARENT_SCOPE)
+    endif()
+endfunction()
+
+embed_font(${FONT14} romFont8x14 3584 text14)
+embed_font(${FONT8} romFont8x8 2048 text8)
+file(WRITE ${OUTPUT}.tmp "// Generated from data/14x9.fon and data/8x8.fon.\n${text14}${text8}")
+file(COPY_FILE ${OUTPUT}.tmp ${OUTPUT} ONLY_IF_DIFFERENT)

@@ -1,0 +1,44 @@
+// The end of a program: run-time errors carrying their DOS code, halt with a code, the chain
+// of exit handlers that runs at every end, and the user break (code 255).
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+namespace dos {
+
+// A run-time error: a file error the program did not test, division by zero (200), heap
+// overflow (203), ... Thrown where the failure is found; the program's runner catches it.
+struct RunError : std::runtime_error {
+    RunError(int code, const std::string& what) : std::runtime_error(what), dosCode(code) {}
+    int dosCode;
+};
+
+// halt(code) from anywhere: thrown, caught by the runner, ends the program with that code.
+struct HaltRequest {
+    int code;
+};
+[[noreturn]] void halt(int code);
+
+constexpr int UserBreakCode = 255;
+
+// The head of the exit chain. At the end of a program the runner calls it with exitCode set,
+// after clearing it, as long as a handler leaves another in its place. A program that ends
+// normally puts back the handler it found first, so its own handler does not run.
+using ExitHandler = void (*)();
+extern ExitHandler exitProc;
+extern int exitCode;
+
+// Runs a program body: catches RunError (exit code = its code), HaltRequest and the user
+// break, runs the exit chain exactly once, writes what the text screen holds to standard
+// output, closes the display and returns the exit code for main to return.
+int runProgram(void (*body)());
+
+// Set by SIGINT (and Ctrl+Break in the window); the platform's calls check it and halt(255).
+void requestUserBreak();
+void checkUserBreak();
+
+// Puts the exit state back to its start values (for tests).
+void resetExitChain();
+
+} // namespace dos

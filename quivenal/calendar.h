@@ -1,0 +1,25 @@
+// Day numbers (day 1.0 is 1 January 1945 00:00, the fraction the time of day), the
+// broken-down date, the fixed "yy/mm/dd hh:mm:ss" text, the PC clock and typed years.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+using DayNumber = double;
+
+struct DateParts {
+    uint16_t second = 0;
+    uint16_t minute = 0;
+    uint16_t hour = 0;
+    uint16_t day = 0;
+    uint16_t month = 0;  // 1..12
+    uint16_t year = 0;   // all four digits
+    // Position 1 (second) to 6 (year), as the T command fills the record.
+    uint16_t& at(int position);
+};
+
+DayNumber dayNumberOf(const DateParts& parts);
+DateParts datePartsOf(DayNumber value);
+std::string formatDayNumber(DayNumber value);  // 17 characters
+DayNumber clockNow();
+uint16_t completeTypedYear(uint16_t typedYear);

@@ -1,0 +1,57 @@
+// The place data file: the shared line splitter, the first line that chooses the home zone,
+// the place lines with their options and zones, the home place and the four slots.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+constexpr int FieldCount = 20;
+constexpr std::size_t FieldLength = 20;
+constexpr std::size_t PlaceLineLength = 80;
+constexpr int MaxPlaces = 300;
+constexpr int PlaceSlotCount = 4;
+
+// splitFields results, entries 1..20 (entry 0 unused).
+struct SplitResult {
+    std::array<std::string, FieldCount + 1> fields;
+    std::array<char, FieldCount + 1> fieldSeparator{};
+};
+extern SplitResult split;
+void splitFields(std::string_view line);
+
+struct PlaceSlot {
+    std::string name;  // at most 80 characters
+    double latitude = 0;
+    double longitude = 0;
+};
+
+constexpr int8_t NoLocalTime = -127;
+constexpr int8_t ZoneTime = -99;
+constexpr int8_t ZoneTimeWithName = -98;
+
+struct Place {
+    uint8_t font = 2;
+    uint8_t colour = 7;
+    int8_t timeMode = NoLocalTime;
+    int zoneIndex = 0;
+    int firstPosition = 1;  // 1 right, 2 left, 3 below, 4 above
+    int textHeight = 8;
+    int16_t labelX = 0;
+    int16_t labelY = 0;
+    int16_t timeX = 0;
+    uint8_t labelLength = 0;
+};
+
+struct Places {
+    std::array<PlaceSlot, PlaceSlotCount + 1> slots{};  // 1..4
+    std::array<Place, MaxPlaces + 1> places{};           // 1..300
+    int placeCount = 0;
+    bool anyTimeLabel = false;
+};
+extern Places placeData;
+void resetPlaces();
+
+// Reads qui<n>.dat (else quivenal.dat), sets the home zone and place, and places the places.
+void placeAndLabelPlaces();

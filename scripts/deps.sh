@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Installs the Debian packages a purpose needs ("run", "test" or "ci") when they are missing.
+# As root it runs apt-get; otherwise it names the packages to install and fails.
+set -euo pipefail
+
+purpose="${1:-run}"
+packages=(g++ cmake make libpng-dev libsdl2-dev libhowardhinnant-date-dev tzdata nlohmann-json3-dev)
+case "$purpose" in
+    run) ;;
+    test) packages+=(libgtest-dev libbenchmark-dev xvfb xdotool x11-apps imagemagick) ;;
+    ci) packages+=(libgtest-dev libbenchmark-dev xvfb xdotool x11-apps imagemagick clang libclang-rt-14-dev) ;;
+    *) echo "usage: $0 run|test|ci" >&2; exit 2 ;;
+esac
+
+missing=()
+for package in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
+        missing+=("$package")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+if [ "$(id -u)" -ne 0 ]; then
+    echo "Missing Debian packages: ${missing[*]}" >&2
+    echo "Install them with: sudo apt-get install ${missing[*]}" >&2
+    exit 1
+fi
+echo "Installing: ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+apt-get update -qq
+apt-get install -y -qq "${missing[@]}" >/dev/null
