@@ -1,0 +1,341 @@
+#include "quivenal/keywords.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "ega/ega.h"
+#include "platform/pc.h"
+#include "quivenal/ephemeris.h"
+#include "quivenal/help.h"
+#include "quivenal/palette.h"
+#include "quivenal/places.h"
+#include "quivenal/state.h"
+#include "quivenal/zones.h"
+
+namespace {
+
+constexpr std::size_t ConfigLineLength = 100; // characters of a quconfig.dat line looked at
+constexpr std::size_t MinConfigKeyword = 3;   // shorter lines of quconfig.dat are ignored
+constexpr double DefaultLineSpacingDeg = 20;
+constexpr double MinLineSpacingDeg = 1;
+constexpr std::size_t ColourArgumentLength = 5; // nxxyy, the last characters of COL...
+constexpr int FeatureCount = 8;
+
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// Skips the leading spaces and takes one sign; returns the index of the first character after.
+std::size_t skipBlanksAndSign(std::string_view text, bool& isNegative) {
+    std::size_t i = 0;
+    while (i < text.size() && text[i] == ' ') ++i;
+    isNegative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+        isNegative = text[i] == '-';
+        ++i;
+    }
+    return i;
+}
+
+std::string upperCaseCopy(std::string_view text) {
+    std::string upper(text);
+    for (char& c : upper)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return upper;
+}
+
+// A 16-bit integer argument, as the settings and date fields hold them.
+std::optional<int16_t> textToShort(std::string_view text) {
+    const auto value = textToInteger(text);
+    if (!value || *value < INT16_MIN || *value > INT16_MAX) return std::nullopt;
+    return static_cast<int16_t>(*value);
+}
+
+void recomputeKeepVideoMemory() {
+    ega::egaState.keepVideoMemory = settings.hideChanges && !settings.ps2Workaround;
+}
+
+// --- the effects of the keywords; each gets the upper-case text and the part after the name
+
+void applyNorm(std::string_view, std::string_view) {
+    settings.shadeShift = 0;
+    settings.screenMode = NormMode;
+}
+void applyRev(std::string_view, std::string_view) {
+    settings.shadeShift = 180;
+    settings.screenMode = RevMode;
+}
+void applyLight(std::string_view, std::string_view) {
+    settings.screenMode = LightMode;
+}
+void applyDark(std::string_view, std::string_view) {
+    settings.screenMode = DarkMode;
+}
+void applyHelp(std::string_view, std::string_view) {
+    showHelp(false);
+}
+
+void applyMap(std::string_view, std::string_view argument) {
+    settings.mapNumber = textToShort(argument).value_or(0);
+}
+void applyNoMap(std::string_view, std::string_view) {
+    settings.mapNumber = 0;
+}
+void applyMainMap(std::string_view, std::string_view) {
+    settings.mapNumber = settings.mainMapNumber;
+}
+void applyNoLine(std::string_view, std::string_view) {
+    settings.showLines = false;
+}
+void applyShowLl(std::string_view, std::string_view) {
+    settings.showLineNumbers = true;
+}
+void applyHideLl(std::string_view, std::string_view) {
+    settings.showLineNumbers = false;
+}
+void applyShowCh(std::string_view, std::string_view) {
+    settings.hideChanges = false;
+}
+void applyHideCh(std::string_view, std::string_view) {
+    settings.hideChanges = true;
+}
+void applyPs2Bug(std::string_view, std::string_view) {
+    settings.ps2Workaround = true;
+}
+void applyNoRam(std::string_view, std::string_view) {
+    settings.useRam = false;
+}
+void applyShowMn(std::string_view, std::string_view) {
+    settings.showMapName = true;
+}
+void applyHideMn(std::string_view, std::string_view) {
+    settings.showMapName = false;
+}
+void applyFast(std::string_view, std::string_view) {
+    settings.fastShading = true;
+}
+void applySlow(std::string_view, std::string_view) {
+    settings.fastShading = false;
+}
+
+// A two-digit year: 45 and below are this century's, 46 to 99 the last one's.
+uint16_t completeEquinoxYear(int16_t year) {
+    if (year >= 100) return static_cast<uint16_t>(year);
+    return static_cast<uint16_t>(year <= 45 ? 2000 + year : 1900 + year);
+}
+
+void applyEqui(std::string_view upper, std::string_view) {
+    splitFields(upper);
+    const auto field = [](int i) -> int16_t { return textToShort(split.fields[i]).value_or(0); };
+    DateParts parts;
+    parts.year = completeEquinoxYear(field(2));
+    parts.month = static_cast<uint16_t>(field(3));
+    parts.day = static_cast<uint16_t>(field(4));
+    parts.hour = static_cast<uint16_t>(field(5));
+    parts.minute = static_cast<uint16_t>(field(6));
+    parts.second = static_cast<uint16_t>(field(7));
+    addEquinoxPoint(parts);
+}
+
+// Zone definitions keep the case of their names, so they read the text as typed.
+void applyZone(std::string_view, std::string_view) {
+    defineZone(paramBuffer);
+}
+
+void applyPcZone(std::string_view upper, std::string_view) {
+    zones.pcZone = zones.zoneTable[findZone(upper)];
+}
+
+std::string formatted(const char* format, double value) {
+    char buffer[400]; // wide enough for the largest double in fixed notation
+    std::snprintf(buffer, sizeof buffer, format, value);
+    return buffer;
+}
+
+void writeZoneLine(int number, const ZoneRule& zone) {
+    char head[64];
+    std::snprintf(head, sizeof head, "%4d%8s%8s%8s", number, zone.key.c_str(),
+                  zone.standardName.c_str(), zone.daylightName.c_str());
+    console::writeLine(std::string(head) + formatted("%10.3f", zone.standardOffset) +
+                       formatted("%10.3f", zone.daylightOffset) +
+                       formatted("%15.6f", zone.daylightStart) +
+                       formatted("%15.6f", zone.daylightEnd));
+}
+
+void applyShowZone(std::string_view, std::string_view) {
+    for (int i = 0; i <= zones.zoneCount; ++i) writeZoneLine(i, zones.zoneTable[i]);
+    writeZoneLine(zones.zoneCount + 1, zones.pcZone);
+    writeZoneLine(zones.zoneCount + 2, zones.homeZone);
+}
+
+void applyLine(std::string_view, std::string_view argument) {
+    double spacingDeg = textToReal(argument).value_or(DefaultLineSpacingDeg);
+    if (spacingDeg < MinLineSpacingDeg) spacingDeg = MinLineSpacingDeg;
+    settings.lineSpacing = spacingDeg;
+    settings.showLines = true;
+}
+
+void applyNoCity(std::string_view, std::string_view) {
+    settings.showCities = false;
+}
+void applyCity(std::string_view, std::string_view) {
+    settings.showCities = true;
+}
+void applyNoMark(std::string_view, std::string_view) {
+    settings.markCities = false;
+}
+void applyMark(std::string_view, std::string_view) {
+    settings.markCities = true;
+}
+void applySound(std::string_view, std::string_view) {
+    settings.quiet = false;
+}
+void applyQuiet(std::string_view, std::string_view) {
+    settings.quiet = true;
+}
+void applyNoCopy(std::string_view, std::string_view) {
+    settings.showNotice = false;
+}
+void applyNone(std::string_view, std::string_view) {
+    settings.legendMode = 0;
+}
+void applyTime(std::string_view, std::string_view) {
+    settings.legendMode = 2;
+}
+void applyFull(std::string_view, std::string_view) {
+    settings.legendMode = 4;
+}
+void applySun(std::string_view, std::string_view) {
+    settings.legendMode = 3;
+}
+void applyColourSet(std::string_view, std::string_view) {
+    editColours();
+}
+
+// COLnxxyy: feature n gets dark colour xx and light colour yy, both decimal EGA codes. The
+// number is read from the last five characters, so COLOR10263 is COL10263. A negative number
+// names no feature and changes nothing.
+void applyColour(std::string_view upper, std::string_view) {
+    const std::size_t start =
+        upper.size() > ColourArgumentLength ? upper.size() - ColourArgumentLength : 0;
+    const auto value = textToInteger(upper.substr(start));
+    if (!value || *value < 0) return;
+    const int32_t feature = *value / 10000;
+    if (feature >= FeatureCount) return;
+    palette[feature] = static_cast<uint8_t>(*value % 10000 / 100);
+    palette[feature + FeatureCount] = static_cast<uint8_t>(*value % 100);
+}
+
+enum class Match { whole, prefix };
+
+struct Keyword {
+    std::string_view name;
+    Match match;
+    void (*apply)(std::string_view upper, std::string_view argument);
+};
+
+// Every text is tested against every row, in this order.
+constexpr Keyword keywordTable[] = {
+    {"NORM", Match::whole, applyNorm},       {"REV", Match::whole, applyRev},
+    {"LIGHT", Match::whole, applyLight},     {"DARK", Match::whole, applyDark},
+    {"HELP", Match::whole, applyHelp},       {"?", Match::whole, applyHelp},
+    {"MAP", Match::prefix, applyMap},        {"NOMAP", Match::whole, applyNoMap},
+    {"MAINMAP", Match::whole, applyMainMap}, {"NOLINE", Match::whole, applyNoLine},
+    {"SHOWLL", Match::whole, applyShowLl},   {"HIDELL", Match::whole, applyHideLl},
+    {"SHOWCH", Match::whole, applyShowCh},   {"HIDECH", Match::whole, applyHideCh},
+    {"PS2BUG", Match::whole, applyPs2Bug},   {"NORAM", Match::whole, applyNoRam},
+    {"SHOWMN", Match::whole, applyShowMn},   {"HIDEMN", Match::whole, applyHideMn},
+    {"FAST", Match::whole, applyFast},       {"SLOW", Match::whole, applySlow},
+    {"EQUI", Match::prefix, applyEqui},      {"ZONE", Match::prefix, applyZone},
+    {"PCZONE", Match::prefix, applyPcZone},  {"SHOWZONE", Match::whole, applyShowZone},
+    {"LINE", Match::prefix, applyLine},      {"NOCITY", Match::whole, applyNoCity},
+    {"CITY", Match::whole, applyCity},       {"NOMARK", Match::whole, applyNoMark},
+    {"MARK", Match::whole, applyMark},       {"SOUND", Match::whole, applySound},
+    {"QUIET", Match::whole, applyQuiet},     {"NOCOPY", Match::whole, applyNoCopy},
+    {"NONE", Match::whole, applyNone},       {"TIME", Match::whole, applyTime},
+    {"FULL", Match::whole, applyFull},       {"SUN", Match::whole, applySun},
+    {"TIMEB", Match::whole, applyTime},      {"CSET", Match::whole, applyColourSet},
+    {"COL", Match::prefix, applyColour},
+};
+
+bool matches(const Keyword& keyword, std::string_view upper) {
+    if (keyword.match == Match::whole) return upper == keyword.name;
+    return upper.starts_with(keyword.name);
+}
+
+} // namespace
+
+std::optional<int32_t> textToInteger(std::string_view text) {
+    bool isNegative = false;
+    std::size_t i = skipBlanksAndSign(text, isNegative);
+    if (i == text.size()) return std::nullopt;
+    int64_t magnitude = 0;
+    for (; i < text.size(); ++i) {
+        if (!isDigit(text[i])) return std::nullopt;
+        magnitude = magnitude * 10 + (text[i] - '0');
+        if (magnitude > int64_t{INT32_MAX} + 1) return std::nullopt;
+    }
+    const int64_t value = isNegative ? -magnitude : magnitude;
+    if (value > INT32_MAX) return std::nullopt;
+    return static_cast<int32_t>(value);
+}
+
+std::optional<double> textToReal(std::string_view text) {
+    bool isNegative = false;
+    const std::size_t start = skipBlanksAndSign(text, isNegative);
+    // digits [. digits] or . digits, then an optional exponent with its own sign and digits
+    std::size_t i = start;
+    std::size_t mantissaDigits = 0;
+    while (i < text.size() && isDigit(text[i])) ++i, ++mantissaDigits;
+    if (i < text.size() && text[i] == '.') {
+        ++i;
+        while (i < text.size() && isDigit(text[i])) ++i, ++mantissaDigits;
+    }
+    if (mantissaDigits == 0) return std::nullopt;
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+        std::size_t exponentDigits = 0;
+        while (i < text.size() && isDigit(text[i])) ++i, ++exponentDigits;
+        if (exponentDigits == 0) return std::nullopt;
+    }
+    if (i != text.size()) return std::nullopt;
+
+    // The sign is taken off above: from_chars reads no "+" in front of a number.
+    double value = 0;
+    const auto result = std::from_chars(text.data() + start, text.data() + text.size(), value,
+                                        std::chars_format::general);
+    if (result.ec != std::errc{} || result.ptr != text.data() + text.size()) return std::nullopt;
+    if (!std::isfinite(value)) return std::nullopt;
+    return isNegative ? -value : value;
+}
+
+void applyKeyword(std::string_view text) {
+    paramBuffer = std::string(text.substr(0, ParamBufferLength));
+    const std::string upper = upperCaseCopy(paramBuffer);
+    for (const Keyword& keyword : keywordTable) {
+        if (matches(keyword, upper))
+            keyword.apply(upper, std::string_view(upper).substr(keyword.name.size()));
+    }
+    // Whatever the keyword was: drawing on the hidden page needs the mode switches to keep
+    // video memory, which some boards get wrong.
+    recomputeKeepVideoMemory();
+}
+
+void readConfigFile() {
+    dos::File file;
+    if (dos::openForReading(file, "quconfig.dat", dos::FileMode::readText) != 0) return;
+    std::string line;
+    for (;;) {
+        try {
+            if (!dos::readLine(file, line, ConfigLineLength)) break;
+        } catch (const dos::RunError&) {
+            // A read error ends the file; what was applied so far stays.
+            break;
+        }
+        if (line.size() >= MinConfigKeyword) applyKeyword(line);
+    }
+    dos::abandonFile(file);
+}
