@@ -2,6 +2,7 @@
 // broken-down date, the fixed "yy/mm/dd hh:mm:ss" text, the PC clock and typed years.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -12,14 +13,21 @@ struct DateParts {
     uint16_t minute = 0;
     uint16_t hour = 0;
     uint16_t day = 0;
-    uint16_t month = 0;  // 1..12
-    uint16_t year = 0;   // all four digits
-    // Position 1 (second) to 6 (year), as the T command fills the record.
+    uint16_t month = 0; // 1..12
+    uint16_t year = 0;  // all four digits
+    // Position 1 (second) to 6 (year), as the T command fills the record. A position outside
+    // 1..6 is taken as the nearest valid one.
     uint16_t& at(int position);
 };
 
+// Month tables, entries 1..12 (entry 0 unused). The February entry of MonthLength is 29 only
+// while datePartsOf breaks down a date of a leap year.
+extern const std::array<uint16_t, 13> DaysBeforeMonth;
+extern std::array<uint16_t, 13> MonthLength;
+
+// A month outside 1..12 is clamped into it before any table is read.
 DayNumber dayNumberOf(const DateParts& parts);
 DateParts datePartsOf(DayNumber value);
-std::string formatDayNumber(DayNumber value);  // 17 characters
+std::string formatDayNumber(DayNumber value); // 17 characters
 DayNumber clockNow();
 uint16_t completeTypedYear(uint16_t typedYear);

@@ -12,17 +12,17 @@ constexpr int MaxZones = 80;
 constexpr std::size_t ZoneNameLength = 7;
 
 struct ZoneRule {
-    std::string key = "GMT";           // upper case, at most 7
-    std::string standardName = "GMT";  // at most 7
-    std::string daylightName = "GMT";  // at most 7
-    double standardOffset = 0;         // hours
-    double daylightOffset = 0;         // hours
-    DayNumber daylightStart = 0;       // universal time
+    std::string key = "GMT";          // upper case, at most 7
+    std::string standardName = "GMT"; // at most 7
+    std::string daylightName = "GMT"; // at most 7
+    double standardOffset = 0;        // hours
+    double daylightOffset = 0;        // hours
+    DayNumber daylightStart = 0;      // universal time
     DayNumber daylightEnd = 0;
 };
 
 struct Zones {
-    std::array<ZoneRule, MaxZones + 1> zoneTable{};  // entry 0 the built-in GMT
+    std::array<ZoneRule, MaxZones + 1> zoneTable{}; // entry 0 the built-in GMT
     int zoneCount = 0;
     ZoneRule pcZone;
     ZoneRule homeZone;
@@ -30,7 +30,7 @@ struct Zones {
 extern Zones zones;
 void resetZones();
 
-double zoneOffset(const ZoneRule& zone, DayNumber universalTime);  // days
+double zoneOffset(const ZoneRule& zone, DayNumber universalTime); // days
 std::string zoneName(const ZoneRule& zone, DayNumber universalTime);
 int findZone(std::string_view text);
 void defineZone(std::string_view rawText);

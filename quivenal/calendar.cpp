@@ -1,0 +1,123 @@
+#include "quivenal/calendar.h"
+
+#include <cmath>
+
+const std::array<uint16_t, 13> DaysBeforeMonth = {0,   0,   31,  59,  90,  120, 151,
+                                                  181, 212, 243, 273, 304, 334};
+std::array<uint16_t, 13> MonthLength = {0, 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+
+namespace {
+
+constexpr int EpochYear = 1945;
+constexpr double DaysPerYear = 365.25;
+
+// Truncation toward zero, kept as a real.
+double truncate(double x) {
+    return std::trunc(x);
+}
+
+// Round to nearest, halves to the even neighbour (the default rounding mode).
+double roundHalfEven(double x) {
+    return std::nearbyint(x);
+}
+
+// A real's integer part stored in an unsigned 16-bit field: it wraps as the 16-bit
+// store does. Values that are not finite store 0.
+uint16_t toWord(double x) {
+    if (!std::isfinite(x)) return 0;
+    double wrapped = std::fmod(truncate(x), 65536.0);
+    if (wrapped < 0) wrapped += 65536.0;
+    return static_cast<uint16_t>(wrapped);
+}
+
+// The year's distance from 1945 as an unsigned 16-bit number.
+uint16_t yearsSinceEpoch(uint16_t year) {
+    return static_cast<uint16_t>(year - EpochYear);
+}
+
+int clampMonth(uint16_t month) {
+    return month < 1 ? 1 : (month > 12 ? 12 : month);
+}
+
+} // namespace
+
+uint16_t& DateParts::at(int position) {
+    switch (position) {
+    case 2:
+        return minute;
+    case 3:
+        return hour;
+    case 4:
+        return day;
+    case 5:
+        return month;
+    case 6:
+        return year;
+    default:
+        return position <= 1 ? second : year;
+    }
+}
+
+DayNumber dayNumberOf(const DateParts& parts) {
+    const int month = clampMonth(parts.month);
+    const double timeOfDay =
+        (parts.hour + (parts.minute + parts.second / 60.0) / 60.0) / 24.0;       // [0, 1)
+    const double yearDays = truncate(DaysPerYear * yearsSinceEpoch(parts.year)); // Int
+    const int leapDay = (parts.year % 4 == 0 && month > 2) ? 1 : 0;
+    const double days = parts.day + DaysBeforeMonth[month] + yearDays + leapDay; // whole days
+    return timeOfDay + days;
+}
+
+DateParts datePartsOf(DayNumber value) {
+    DateParts parts;
+    const double wholeDays = truncate(value);  // D
+    const double fraction = value - wholeDays; // F
+    const double hours = 24 * fraction;
+    parts.hour = toWord(hours);
+    const double minutes = 60 * (hours - truncate(hours));
+    parts.minute = toWord(minutes);
+    const double seconds = roundHalfEven(60 * (minutes - truncate(minutes)));
+    // The minute never rolls over: a value a hair below a whole minute shows second 59.
+    parts.second = seconds >= 60 ? 59 : toWord(seconds);
+
+    parts.year = toWord(truncate((wholeDays + 365) / DaysPerYear) + 1944);
+    double dayOfYear = truncate(wholeDays - DaysPerYear * yearsSinceEpoch(parts.year)); // 0-based
+    if (parts.year % 4 == 1) dayOfYear -= 1;
+
+    if (parts.year % 4 == 0) MonthLength[2] = 29;
+    int month = 1;
+    for (int step = 0; step < 12; ++step) {
+        if (dayOfYear >= MonthLength[month]) {
+            dayOfYear -= MonthLength[month];
+            ++month;
+        }
+    }
+    MonthLength[2] = 28;
+    parts.day = toWord(dayOfYear + 1);
+    parts.month = static_cast<uint16_t>(month);
+    return parts;
+}
+
+std::string formatDayNumber(DayNumber value) {
+    const DateParts parts = datePartsOf(value);
+    std::string text = "yy/mm/dd hh:mm:ss";
+    // Each field shows the last two digits of its value plus 10000.
+    const auto put = [&text](std::size_t at, uint16_t field) {
+        const unsigned shown = (field + 10000u) % 100u;
+        text[at] = static_cast<char>('0' + shown / 10);
+        text[at + 1] = static_cast<char>('0' + shown % 10);
+    };
+    put(0, parts.year);
+    put(3, parts.month);
+    put(6, parts.day);
+    put(9, parts.hour);
+    put(12, parts.minute);
+    put(15, parts.second);
+    return text;
+}
+
+uint16_t completeTypedYear(uint16_t typedYear) {
+    if (typedYear >= 1900) return typedYear;
+    const uint16_t lastTwo = typedYear % 100;
+    return static_cast<uint16_t>(lastTwo <= 44 ? 2000 + lastTwo : 1900 + lastTwo);
+}

@@ -1,0 +1,193 @@
+#include "quivenal/zones.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+
+#include "quivenal/places.h"
+#include "quivenal/state.h"
+
+Zones zones;
+
+void resetZones() {
+    zones = Zones{};
+}
+
+namespace {
+
+constexpr std::size_t TimeTextLength = 80;
+constexpr int DateTimeFields = 6; // year, month, day, hour, minute, second
+
+std::string cut(std::string_view text, std::size_t length) {
+    return std::string(text.substr(0, length));
+}
+
+std::string upperCase(std::string_view text) {
+    std::string upper(text);
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return upper;
+}
+
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// A whole field as a real: an optional sign, digits with an optional point, an optional
+// exponent. Anything else, or an empty field, reads as 0.
+double readReal(const std::string& field) {
+    std::size_t i = 0;
+    if (i < field.size() && (field[i] == '+' || field[i] == '-')) ++i;
+    std::size_t digits = 0;
+    while (i < field.size() && isDigit(field[i])) ++i, ++digits;
+    if (i < field.size() && field[i] == '.') {
+        ++i;
+        while (i < field.size() && isDigit(field[i])) ++i, ++digits;
+    }
+    if (digits == 0) return 0;
+    if (i < field.size() && (field[i] == 'e' || field[i] == 'E')) {
+        std::size_t j = i + 1;
+        if (j < field.size() && (field[j] == '+' || field[j] == '-')) ++j;
+        const std::size_t exponentStart = j;
+        while (j < field.size() && isDigit(field[j])) ++j;
+        if (j == exponentStart) return 0;
+        i = j;
+    }
+    if (i != field.size()) return 0;
+    const double value = std::strtod(field.c_str(), nullptr);
+    return std::isfinite(value) ? value : 0;
+}
+
+// A whole field as a 16-bit integer: an optional sign and digits; anything else, or a
+// value outside the 16-bit range, reads as 0.
+int readInteger(const std::string& field) {
+    std::size_t i = 0;
+    bool negative = false;
+    if (i < field.size() && (field[i] == '+' || field[i] == '-')) negative = field[i++] == '-';
+    if (i == field.size()) return 0;
+    long value = 0;
+    for (; i < field.size(); ++i) {
+        if (!isDigit(field[i])) return 0;
+        value = value * 10 + (field[i] - '0');
+        if (value > 65535) return 0;
+    }
+    return static_cast<int>(negative ? -value : value);
+}
+
+// A two-digit year: 45 or less is in the 2000s, the rest in the 1900s.
+uint16_t completeZoneYear(uint16_t year) {
+    if (year >= 100) return year;
+    return static_cast<uint16_t>(year <= 45 ? 2000 + year : 1900 + year);
+}
+
+bool continuesGroup(char separator) {
+    return separator == '/' || separator == ':';
+}
+
+// One date-time group from field `next` on: the first field is the year, and the following
+// ones continue the group while "/" or ":" separated them. Leaves `next` at the field after.
+DayNumber readDateTimeGroup(int& next) {
+    std::array<int, DateTimeFields> numbers{};
+    int taken = 0;
+    while (taken < DateTimeFields && next <= FieldCount &&
+           (taken == 0 || continuesGroup(split.fieldSeparator[next]))) {
+        numbers[taken++] = readInteger(split.fields[next]);
+        ++next;
+    }
+    DateParts parts;
+    parts.year = completeZoneYear(static_cast<uint16_t>(numbers[0]));
+    parts.month = static_cast<uint16_t>(numbers[1]);
+    parts.day = static_cast<uint16_t>(numbers[2]);
+    parts.hour = static_cast<uint16_t>(numbers[3]);
+    parts.minute = static_cast<uint16_t>(numbers[4]);
+    parts.second = static_cast<uint16_t>(numbers[5]);
+    return dayNumberOf(parts);
+}
+
+bool isDaylightTime(const ZoneRule& zone, DayNumber universalTime) {
+    return zone.daylightStart <= universalTime && universalTime <= zone.daylightEnd;
+}
+
+} // namespace
+
+double zoneOffset(const ZoneRule& zone, DayNumber universalTime) {
+    return (isDaylightTime(zone, universalTime) ? zone.daylightOffset : zone.standardOffset) / 24;
+}
+
+std::string zoneName(const ZoneRule& zone, DayNumber universalTime) {
+    return isDaylightTime(zone, universalTime) ? zone.daylightName : zone.standardName;
+}
+
+int findZone(std::string_view text) {
+    if (text.size() > 6 && text.substr(0, 6) == "PCZONE") text.remove_prefix(6);
+    std::string key;
+    for (const char c : text) {
+        if (c == ' ') continue;
+        if (key.size() == ZoneNameLength) break;
+        key += c;
+    }
+    for (int i = zones.zoneCount; i >= 1; --i)
+        if (zones.zoneTable[i].key == key) return i;
+    return 0;
+}
+
+void defineZone(std::string_view rawText) {
+    splitFields(rawText);
+    const std::string typedKey = upperCase(split.fields[2]);
+
+    // The whole typed key is compared, before the cut to 7 characters.
+    int entry = 0;
+    for (int i = 1; i <= zones.zoneCount; ++i)
+        if (zones.zoneTable[i].key == typedKey) entry = i;
+    if (entry == 0) {
+        if (zones.zoneCount < MaxZones) ++zones.zoneCount;
+        entry = zones.zoneCount;
+    }
+
+    ZoneRule& zone = zones.zoneTable[entry];
+    zone = ZoneRule{};
+    zone.key = cut(typedKey, ZoneNameLength);
+    zone.standardName = cut(split.fields[3], ZoneNameLength);
+    zone.standardOffset = readReal(split.fields[4]);
+    zone.daylightName = cut(split.fields[5], ZoneNameLength);
+    if (split.fields[5].empty()) {
+        zone.daylightStart = 0;
+        zone.daylightEnd = 0;
+        zone.daylightOffset = zone.standardOffset;
+        return;
+    }
+    zone.daylightOffset = readReal(split.fields[6]);
+    int next = 7;
+    zone.daylightStart = readDateTimeGroup(next);
+    zone.daylightEnd = readDateTimeGroup(next);
+}
+
+void convertDisplayTime() {
+    const ZoneRule& pcZone = zones.pcZone;
+    const DayNumber pcTime = state.pcTime;
+
+    // The offset must agree with the daylight rule at the universal time it gives. Start from
+    // the previous pass's offset and compute again until it does. A PC time in the hour that
+    // the change to daylight time skips has no such offset: the two candidates alternate, and
+    // the one in force before the change (the smaller) is taken, so 02:30 on the morning the
+    // clocks go from 02:00 to 03:00 reads as 03:30 daylight time on every pass.
+    constexpr int MaxRounds = 8;
+    double offset = state.pcZoneOffset;
+    double previous = offset;
+    for (int round = 0; round < MaxRounds; ++round) {
+        const double next = zoneOffset(pcZone, pcTime - offset);
+        if (next == offset) break;
+        if (round > 0 && next == previous) {
+            offset = std::min(offset, next);
+            break;
+        }
+        previous = offset;
+        offset = next;
+    }
+    state.pcZoneOffset = offset;
+    state.universalTime = pcTime - state.pcZoneOffset;
+    state.homeTime = state.universalTime + zoneOffset(zones.homeZone, state.universalTime);
+    state.timeText =
+        cut(formatDayNumber(state.homeTime) + " " + zoneName(zones.homeZone, state.universalTime),
+            TimeTextLength);
+}

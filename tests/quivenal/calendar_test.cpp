@@ -1,0 +1,126 @@
+#include "quivenal/calendar.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+DateParts makeParts(int year, int month, int day, int hour = 0, int minute = 0, int second = 0) {
+    DateParts parts;
+    parts.year = static_cast<uint16_t>(year);
+    parts.month = static_cast<uint16_t>(month);
+    parts.day = static_cast<uint16_t>(day);
+    parts.hour = static_cast<uint16_t>(hour);
+    parts.minute = static_cast<uint16_t>(minute);
+    parts.second = static_cast<uint16_t>(second);
+    return parts;
+}
+
+std::string describe(const DateParts& p) {
+    return std::to_string(p.year) + "-" + std::to_string(p.month) + "-" + std::to_string(p.day) +
+           " " + std::to_string(p.hour) + ":" + std::to_string(p.minute) + ":" +
+           std::to_string(p.second);
+}
+
+TEST(CalendarTest, DayNumbersOfKnownDates) {
+    struct Case {
+        DateParts parts;
+        DayNumber expected;
+    };
+    const Case cases[] = {
+        {makeParts(1945, 1, 1), 1.0},
+        {makeParts(1948, 3, 1), 1156.0}, // after the leap day of 1948
+        {makeParts(1988, 1, 1), 15706.0},
+        {makeParts(1988, 11, 27, 12), 16037.5},
+        {makeParts(2100, 2, 28), 56672.0}, // 2100 counts as a leap year
+        {makeParts(2100, 3, 1), 56674.0},
+        {makeParts(1988, 1, 32), 15737.0},    // 32 January is 1 February
+        {makeParts(1988, 1, 1, 24), 15707.0}, // hour 24 is the next day
+    };
+    for (const auto& c : cases) EXPECT_EQ(dayNumberOf(c.parts), c.expected) << describe(c.parts);
+}
+
+TEST(CalendarTest, MonthOutsideTheYearIsClamped) {
+    // The T command passes typed months unchecked; they must not read outside the tables.
+    EXPECT_EQ(dayNumberOf(makeParts(1988, 0, 5)), dayNumberOf(makeParts(1988, 1, 5)));
+    EXPECT_EQ(dayNumberOf(makeParts(1988, 13, 5)), dayNumberOf(makeParts(1988, 12, 5)));
+    EXPECT_EQ(dayNumberOf(makeParts(1988, 65535, 5)), dayNumberOf(makeParts(1988, 12, 5)));
+}
+
+TEST(CalendarTest, BreaksDownTimesOfDay) {
+    struct Case {
+        DayNumber value;
+        DateParts expected;
+    };
+    const Case cases[] = {
+        {16037.5, makeParts(1988, 11, 27, 12)},
+        // just below midnight: seconds are held at 59, the day does not roll over
+        {15706.0 + (23 * 3600 + 59 * 60 + 59.7) / 86400, makeParts(1988, 1, 1, 23, 59, 59)},
+        // a whole minute held as a real a hair below itself
+        {dayNumberOf(makeParts(1945, 1, 1, 0, 2, 0)), makeParts(1945, 1, 1, 0, 1, 59)},
+        {dayNumberOf(makeParts(1945, 1, 1, 0, 2, 1)), makeParts(1945, 1, 1, 0, 2, 1)},
+        {dayNumberOf(makeParts(1988, 2, 29, 6, 30, 15)), makeParts(1988, 2, 29, 6, 30, 15)},
+        {dayNumberOf(makeParts(1989, 3, 1)), makeParts(1989, 3, 1)},
+    };
+    for (const auto& c : cases) {
+        const DateParts got = datePartsOf(c.value);
+        EXPECT_EQ(describe(got), describe(c.expected)) << "value=" << c.value;
+    }
+}
+
+TEST(CalendarTest, EveryDayFrom1945To2099RoundTrips) {
+    DayNumber expectedDay = 1;
+    for (int year = 1945; year <= 2099; ++year) {
+        for (int month = 1; month <= 12; ++month) {
+            const int length = month == 2 ? (year % 4 == 0 ? 29 : 28)
+                                          : MonthLength[static_cast<std::size_t>(month)];
+            for (int day = 1; day <= length; ++day) {
+                const DateParts parts = makeParts(year, month, day, 13, 7, 41);
+                const DayNumber value = dayNumberOf(parts);
+                ASSERT_EQ(std::trunc(value), expectedDay) << describe(parts);
+                ASSERT_EQ(describe(datePartsOf(value)), describe(parts));
+                ++expectedDay;
+            }
+        }
+    }
+    EXPECT_EQ(MonthLength[2], 28); // set to 29 only while a leap-year date is broken down
+}
+
+TEST(CalendarTest, FormatsAsTwoDigitFields) {
+    EXPECT_EQ(formatDayNumber(16037.5), "88/11/27 12:00:00");
+    EXPECT_EQ(formatDayNumber(dayNumberOf(makeParts(2005, 3, 4, 5, 6, 7))), "05/03/04 05:06:07");
+}
+
+TEST(CalendarTest, MeaninglessValuesBreakDownWithoutFault) {
+    const double values[] = {-5.25, 1e300, -1e300, std::numeric_limits<double>::quiet_NaN(),
+                             std::numeric_limits<double>::infinity()};
+    for (const double value : values) {
+        EXPECT_EQ(formatDayNumber(value).size(), 17u) << value;
+        EXPECT_EQ(MonthLength[2], 28);
+    }
+}
+
+TEST(CalendarTest, CompletesTypedYears) {
+    struct Case {
+        uint16_t typed, expected;
+    };
+    const Case cases[] = {{88, 1988},   {5, 2005},    {44, 2044},   {45, 1945},  {0, 2000},
+                          {1899, 1999}, {1900, 1900}, {2044, 2044}, {144, 2044}, {65535, 65535}};
+    for (const auto& c : cases) EXPECT_EQ(completeTypedYear(c.typed), c.expected) << c.typed;
+}
+
+TEST(CalendarTest, FieldsAreAddressedByPosition) {
+    DateParts parts;
+    for (int position = 1; position <= 6; ++position)
+        parts.at(position) = static_cast<uint16_t>(position * 10);
+    EXPECT_EQ(describe(parts), "60-50-40 30:20:10");
+    // out-of-range positions land on the nearest field rather than outside the record
+    parts.at(0) = 1;
+    parts.at(7) = 2;
+    EXPECT_EQ(parts.second, 1);
+    EXPECT_EQ(parts.year, 2);
+}
+
+} // namespace

@@ -1,0 +1,214 @@
+#include "quivenal/zones.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "quivenal/state.h"
+
+namespace {
+
+constexpr const char* UsEastern = "ZONE EST EST -5 EDT -4 88/4/3/7 88/10/30/6";
+
+DayNumber at(int year, int month, int day, int hour, int minute = 0, int second = 0) {
+    DateParts parts;
+    parts.year = static_cast<uint16_t>(year);
+    parts.month = static_cast<uint16_t>(month);
+    parts.day = static_cast<uint16_t>(day);
+    parts.hour = static_cast<uint16_t>(hour);
+    parts.minute = static_cast<uint16_t>(minute);
+    parts.second = static_cast<uint16_t>(second);
+    return dayNumberOf(parts);
+}
+
+class ZonesTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        resetZones();
+        resetSharedState();
+    }
+    // PCZONE as the keyword does it, and a home zone that shows PC time.
+    static void usePcZone(const char* name) {
+        zones.pcZone = zones.zoneTable[findZone(name)];
+        zones.homeZone = zones.pcZone;
+    }
+    static std::string pass(DayNumber pcTime) {
+        state.pcTime = pcTime;
+        convertDisplayTime();
+        return state.timeText;
+    }
+};
+
+TEST_F(ZonesTest, WithoutZonesAllTimesAreEqualAndNamedGmt) {
+    EXPECT_EQ(pass(16037.5), "88/11/27 12:00:00 GMT");
+    EXPECT_EQ(state.universalTime, 16037.5);
+    EXPECT_EQ(state.homeTime, 16037.5);
+    EXPECT_EQ(state.pcZoneOffset, 0);
+}
+
+TEST_F(ZonesTest, DefinesAZoneFromTheKeywordFields) {
+    defineZone(UsEastern);
+    ASSERT_EQ(zones.zoneCount, 1);
+    const ZoneRule& est = zones.zoneTable[1];
+    EXPECT_EQ(est.key, "EST");
+    EXPECT_EQ(est.standardName, "EST");
+    EXPECT_EQ(est.daylightName, "EDT");
+    EXPECT_EQ(est.standardOffset, -5);
+    EXPECT_EQ(est.daylightOffset, -4);
+    EXPECT_EQ(est.daylightStart, at(1988, 4, 3, 7));
+    EXPECT_EQ(est.daylightEnd, at(1988, 10, 30, 6));
+
+    // both ends of the period are daylight time
+    struct Case {
+        DayNumber t;
+        double offsetHours;
+        const char* name;
+    };
+    const Case cases[] = {
+        {est.daylightStart, -4, "EDT"},
+        {est.daylightEnd, -4, "EDT"},
+        {std::nextafter(est.daylightStart, 0.0), -5, "EST"},
+        {std::nextafter(est.daylightEnd, 1e9), -5, "EST"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(zoneOffset(est, c.t), c.offsetHours / 24) << c.t;
+        EXPECT_EQ(zoneName(est, c.t), c.name) << c.t;
+    }
+}
+
+TEST_F(ZonesTest, PcClockTimeBecomesUniversalTime) {
+    defineZone(UsEastern);
+    usePcZone("PCZONE EST");
+    struct Case {
+        DayNumber pcTime, universal;
+        const char* text;
+    };
+    const Case cases[] = {
+        {at(1988, 7, 1, 12), at(1988, 7, 1, 16), "88/07/01 12:00:00 EDT"},
+        {at(1988, 12, 1, 12), at(1988, 12, 1, 17), "88/12/01 12:00:00 EST"},
+    };
+    for (const auto& c : cases) {
+        resetSharedState(); // each as the first pass
+        EXPECT_EQ(pass(c.pcTime), c.text);
+        EXPECT_NEAR(state.universalTime, c.universal, 1e-9) << c.text;
+    }
+}
+
+TEST_F(ZonesTest, FirstPassNearATransitionIsAlreadyRight) {
+    defineZone(UsEastern);
+    usePcZone("PCZONEEST");
+    // The offset starts at 0; one step alone would land on the wrong side of the change.
+    EXPECT_EQ(pass(at(1988, 4, 3, 5)), "88/04/03 05:00:00 EDT");
+    EXPECT_EQ(pass(at(1988, 4, 3, 5)), "88/04/03 05:00:00 EDT");
+}
+
+TEST_F(ZonesTest, SkippedHourGetsOneStableReading) {
+    defineZone(UsEastern);
+    usePcZone("PCZONE EST");
+    // 02:30 does not exist that morning; it reads as 02:30 standard time, shown 03:30 EDT.
+    for (int passNumber = 0; passNumber < 4; ++passNumber)
+        EXPECT_EQ(pass(at(1988, 4, 3, 2, 30)), "88/04/03 03:30:00 EDT") << passNumber;
+    EXPECT_NEAR(state.universalTime, at(1988, 4, 3, 7, 30), 1e-9);
+    // and the clock moving on out of the gap settles normally
+    EXPECT_EQ(pass(at(1988, 4, 3, 3, 30)), "88/04/03 03:30:00 EDT");
+    EXPECT_EQ(pass(at(1988, 4, 3, 1, 30)), "88/04/03 01:30:00 EST");
+}
+
+TEST_F(ZonesTest, HomeZoneDiffersFromPcZone) {
+    defineZone(UsEastern);
+    defineZone("ZONE CET CET 1 CEST 2 88/3/27/1 88/9/25/1");
+    zones.pcZone = zones.zoneTable[findZone("EST")];
+    zones.homeZone = zones.zoneTable[findZone("CET")];
+    EXPECT_EQ(pass(at(1988, 7, 1, 12)), "88/07/01 18:00:00 CEST");
+    EXPECT_EQ(pass(at(1988, 12, 1, 12)), "88/12/01 18:00:00 CET");
+}
+
+TEST_F(ZonesTest, KeysAreUpperCaseNamesKeepTheirCase) {
+    defineZone("ZONE est est -5");
+    const ZoneRule& zone = zones.zoneTable[1];
+    EXPECT_EQ(zone.key, "EST");
+    EXPECT_EQ(zone.standardName, "est");
+    // no daylight name: an empty one, in force only at t = 0 exactly
+    EXPECT_EQ(zone.daylightName, "");
+    EXPECT_EQ(zone.daylightStart, 0);
+    EXPECT_EQ(zone.daylightEnd, 0);
+    EXPECT_EQ(zone.daylightOffset, -5);
+    EXPECT_EQ(zoneName(zone, 0), "");
+    EXPECT_EQ(zoneName(zone, 16037.5), "est");
+    EXPECT_EQ(zoneName(zone, -1), "est");
+    // lookups compare exactly
+    EXPECT_EQ(findZone("EST"), 1);
+    EXPECT_EQ(findZone("est"), 0);
+}
+
+TEST_F(ZonesTest, FindsZonesByKey) {
+    defineZone(UsEastern);
+    defineZone("ZONE PST PST -8");
+    struct Case {
+        const char* text;
+        int index;
+    };
+    const Case cases[] = {
+        {"PCZONE EST", 1}, {"PCZONEEST", 1}, {"PCZONE   P S T", 2}, {"PST", 2}, {"PCZONE", 0},
+        {"CET", 0},        {"", 0},          {"ESTXXXXX", 0},
+    };
+    for (const auto& c : cases) EXPECT_EQ(findZone(c.text), c.index) << c.text;
+}
+
+TEST_F(ZonesTest, RedefiningReplacesAndTheTableKeepsItsLimit) {
+    defineZone("ZONE AAA A 1");
+    defineZone("ZONE aaa B 2");
+    EXPECT_EQ(zones.zoneCount, 1);
+    EXPECT_EQ(zones.zoneTable[1].standardName, "B");
+
+    for (int i = 2; i <= MaxZones; ++i) defineZone("ZONE Z" + std::to_string(i) + " N 0");
+    EXPECT_EQ(zones.zoneCount, MaxZones);
+    defineZone("ZONE EXTRA X 3"); // the 81st key overwrites entry 80
+    EXPECT_EQ(zones.zoneCount, MaxZones);
+    EXPECT_EQ(zones.zoneTable[MaxZones].key, "EXTRA");
+    EXPECT_EQ(zones.zoneTable[MaxZones - 1].key, "Z79");
+    EXPECT_EQ(findZone("Z80"), 0);
+}
+
+TEST_F(ZonesTest, LongKeysAlwaysAddAndTheNewestIsFound) {
+    defineZone("ZONE LONGNAME1 A 1");
+    defineZone("ZONE LONGNAME1 B 2"); // compared before the cut: never matches "LONGNAM"
+    EXPECT_EQ(zones.zoneCount, 2);
+    EXPECT_EQ(zones.zoneTable[2].key, "LONGNAM");
+    EXPECT_EQ(findZone("LONGNAME1"), 2);
+    EXPECT_EQ(zones.zoneTable[findZone("LONGNAM")].standardName, "B");
+}
+
+TEST_F(ZonesTest, DateTimeGroupsEndAtASpace) {
+    struct Case {
+        const char* text;
+        DayNumber start, end;
+    };
+    const Case cases[] = {
+        // the space before 7 ends the start group; 7 is the end group's year
+        {"ZONE X S 1 D 2 88/4/3 7/10/30", at(1988, 4, 3, 0), at(2007, 10, 30, 0)},
+        {"ZONE X S 1 D 2 88/4/3/7:30:15 45/1/2", at(1988, 4, 3, 7, 30, 15), at(2045, 1, 2, 0)},
+        {"ZONE X S 1 D 2 46/1/1/1/1/1/1 99", at(1946, 1, 1, 1, 1, 1), at(2001, 0, 0, 0)},
+        {"ZONE X S 1 D 2 1988/x/3 2100/1/1", at(1988, 0, 3, 0), at(2100, 1, 1, 0)},
+        {"ZONE X S 1 D 2", at(2000, 0, 0, 0), at(2000, 0, 0, 0)},
+    };
+    for (const auto& c : cases) {
+        resetZones();
+        defineZone(c.text);
+        EXPECT_EQ(zones.zoneTable[1].daylightStart, c.start) << c.text;
+        EXPECT_EQ(zones.zoneTable[1].daylightEnd, c.end) << c.text;
+    }
+}
+
+TEST_F(ZonesTest, UnreadableNumbersCountAsZero) {
+    defineZone("ZONE X S five D 1.5e0x 88/4/3");
+    EXPECT_EQ(zones.zoneTable[1].standardOffset, 0);
+    EXPECT_EQ(zones.zoneTable[1].daylightOffset, 0);
+    defineZone("ZONE Y S -5.5 D +4.25");
+    EXPECT_EQ(zones.zoneTable[2].standardOffset, -5.5);
+    EXPECT_EQ(zones.zoneTable[2].daylightOffset, 4.25);
+    defineZone("ZONE"); // nothing but the keyword: an empty key, harmless
+    EXPECT_EQ(zones.zoneTable[3].key, "");
+}
+
+} // namespace
