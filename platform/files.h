@@ -89,8 +89,11 @@ bool matchesPattern(std::string_view pattern, std::string_view name);
 
 // The data path: directories searched, in order, for a file opened for reading that is not
 // found where it is named. An empty list turns the path off.
+// By default the path is QUIVENAL_DATA (directories separated by ":"; set but empty turns it
+// off) or else the bundled data directories; --data=DIR replaces it.
 void setDataPath(std::vector<std::string> directories);
 const std::vector<std::string>& dataPath();
+void resetDataPath(); // back to the default (for tests)
 
 // Closes every file still open (a temporary file being written is removed).
 void closeAllFiles();

@@ -30,6 +30,21 @@ void endOfPass();
 
 bool isHeadless();
 
+// Display passes ended so far.
+long passesEnded();
+
+// Everything back to power-on: the card, the text screen, input, clock, parameters, and the
+// headless backend with no script (for tests; start does it too).
+void resetPlatform();
+
+// What the speaker does (the window also sounds it).
+struct SpeakerState {
+    bool isSounding = false;
+    int frequencyHz = 0;
+    int toneCount = 0; // tones started so far
+};
+extern SpeakerState speaker;
+
 } // namespace platform
 
 namespace dos {
@@ -60,7 +75,8 @@ inline uint8_t tickByte() {
 // Sleeps until the tick byte differs from lastTick (never a busy loop).
 void waitForTickChange(uint8_t lastTick);
 
-// Keyboard shift flags at 0040:0017: bit 2 Ctrl held, bit 3 Alt held.
+// Keyboard shift flags at 0040:0017: bit 2 Ctrl held, bit 3 Alt held. Only a pointer poll
+// reads them: in a scripted run the script moves on there.
 constexpr uint8_t CtrlFlag = 0x04;
 constexpr uint8_t AltFlag = 0x08;
 uint8_t shiftFlags();
@@ -100,6 +116,8 @@ std::string readLine(std::size_t maxLength);
 // True when a key is waiting. Never takes a key from a script: only blocking reads,
 // pointer polls and the end of a pass do.
 bool keyPressed();
+// Waits until a key is waiting, without reading it (use it instead of looping on keyPressed).
+void waitForKey();
 // Waits for a key: ASCII, or 0 and then the scan code on the next call for extended keys.
 uint8_t readKey();
 

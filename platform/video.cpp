@@ -1,6 +1,10 @@
 // The BIOS video service on the card model: mode sets, page selects, palette loads and the
 // character-set ROM built from the embedded fonts.
+#include <cstring>
+
+#include "platform/backend.h"
 #include "platform/pc.h"
+#include "platform/screen.h"
 
 extern const unsigned char romFont8x14[3584];
 extern const bool romFont8x14Present;
@@ -9,11 +13,43 @@ extern const bool romFont8x8Present;
 
 namespace bios {
 
-void setVideoMode(uint8_t mode) { adapter::setVideoMode(mode); }
+namespace {
 
-void selectDisplayPage(int page) { adapter::selectShownPage(page); }
+constexpr std::size_t PageBytes = adapter::PageRows * adapter::RowBytes;
 
-void setPaletteRegisters(const uint8_t* table) { adapter::loadPaletteRegisters(table); }
+bool arePagesIdentical(uint16_t a, uint16_t b) {
+    for (const auto& plane : adapter::card.planes)
+        if (std::memcmp(plane.data() + a, plane.data() + b, PageBytes) != 0) return false;
+    return true;
+}
+
+} // namespace
+
+void setVideoMode(uint8_t mode) {
+    adapter::setVideoMode(mode);
+    // A text mode set clears the text screen unless it keeps the memory; the cursor goes home.
+    if ((mode & 0x7F) == adapter::TextMode && (mode & adapter::KeepMemoryBit) == 0) {
+        const uint8_t attribute = platform::textScreen.attribute;
+        platform::resetTextScreen();
+        platform::textScreen.attribute = attribute;
+    }
+    platform::pump();
+}
+
+void selectDisplayPage(int page) {
+    const uint16_t before = adapter::card.shownPageOffset;
+    const uint16_t after = page == 1 ? adapter::Page1Offset : adapter::Page0Offset;
+    const bool identical =
+        adapter::isGraphicsMode() && before != after && arePagesIdentical(before, after);
+    adapter::selectShownPage(page);
+    if (platform::backend.pageSelected != nullptr) platform::backend.pageSelected(identical);
+    platform::pump();
+}
+
+void setPaletteRegisters(const uint8_t* table) {
+    adapter::loadPaletteRegisters(table);
+    platform::pump();
+}
 
 const uint8_t* romCharacterSet(int height) {
     if (height == 14 && romFont8x14Present) return romFont8x14;
@@ -21,4 +57,4 @@ const uint8_t* romCharacterSet(int height) {
     return nullptr;
 }
 
-}  // namespace bios
+} // namespace bios

@@ -1,0 +1,54 @@
+// The headless backend: no window; a fixed or stepping clock, a script of keys, lines, pointer
+// moves and snapshots, and --snapshot's picture of the first full pass.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/backend.h"
+#include "platform/pc.h"
+
+namespace platform::headless {
+
+enum class CommandKind { key, type, passes, hold, mouse, ticks, setClock, advanceClock, snap };
+
+struct Command {
+    CommandKind kind = CommandKind::key;
+    int line = 0;          // in the script file
+    KeyStroke key;         // key
+    std::string text;      // type, snap
+    long count = 0;        // passes, ticks
+    uint8_t shiftFlag = 0; // hold
+    bool isOn = false;     // hold
+    int x = 0, y = 0;      // mouse
+    uint16_t buttons = 0;  // mouse
+    dos::DateTime moment;  // setClock
+    double seconds = 0;    // advanceClock
+};
+
+// Reads a script; returns "" or "FILE:LINE: what is wrong".
+std::string parseScript(std::string_view text, const std::string& fileName,
+                        std::vector<Command>& commands);
+
+struct HeadlessState {
+    std::vector<Command> script;
+    std::size_t next = 0;     // the next command to run
+    long passesToWait = 0;    // display passes still to end before the next command
+    std::string snapshotPath; // --snapshot: written at the first end of a pass
+    long answeredReads = 0;   // blocking reads answered with Enter for --snapshot
+    // A run started by start ends at any wait its script cannot answer. Without one (unit
+    // tests) only a blocking read with nothing queued ends it; pointer polls and the ends of
+    // passes go on.
+    bool isRun = false;
+};
+extern HeadlessState headlessState;
+
+// Makes the headless backend the one in use, with this script and snapshot.
+void useHeadless(std::vector<Command> script, std::string snapshotPath, bool isRun);
+
+// Writes the screen on view as FILE.png (and, on the text screen, FILE.txt); raises run-time
+// error 101 when it cannot.
+void writeSnapshot(const std::string& path);
+
+} // namespace platform::headless

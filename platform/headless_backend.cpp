@@ -1,0 +1,273 @@
+// The headless backend. Input comes only from the script, and only where the program waits
+// for it: a blocking key or line read, a pointer poll, or the end of a display pass.
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <sstream>
+
+#include "platform/clock.h"
+#include "platform/headless.h"
+#include "platform/keys.h"
+#include "platform/png.h"
+#include "platform/screen.h"
+
+namespace platform::headless {
+
+HeadlessState headlessState;
+
+namespace {
+
+// A run that keeps asking for lines --snapshot answers is stuck; end it after this many.
+constexpr long MaxAnsweredReads = 1000;
+
+bool isScriptUsedUp() {
+    return headlessState.next >= headlessState.script.size();
+}
+
+// Runs commands until one has handed the program input or set a pass wait.
+void runScriptStep() {
+    while (!isScriptUsedUp() && headlessState.passesToWait == 0) {
+        const Command& command = headlessState.script[headlessState.next++];
+        switch (command.kind) {
+        case CommandKind::key:
+            queueKeyStroke(command.key);
+            return;
+        case CommandKind::type:
+            for (const char c : command.text) queueKeyStroke({static_cast<uint8_t>(c), 0});
+            queueKeyStroke({13, 28});
+            return;
+        case CommandKind::passes:
+            headlessState.passesToWait = command.count;
+            return;
+        case CommandKind::hold:
+            if (command.isOn)
+                input.shiftFlags |= command.shiftFlag;
+            else
+                input.shiftFlags &= static_cast<uint8_t>(~command.shiftFlag);
+            return;
+        case CommandKind::mouse:
+            input.isMousePresent = true;
+            input.mouseX = std::clamp(command.x, input.mouseMinX, input.mouseMaxX);
+            input.mouseY = std::clamp(command.y, input.mouseMinY, input.mouseMaxY);
+            input.mouseButtons = command.buttons;
+            return;
+        case CommandKind::ticks:
+            advanceTicks(static_cast<uint32_t>(command.count));
+            break;
+        case CommandKind::setClock:
+            setClock(command.moment);
+            break;
+        case CommandKind::advanceClock:
+            advanceClock(command.seconds);
+            break;
+        case CommandKind::snap:
+            writeSnapshot(command.text);
+            break;
+        }
+    }
+}
+
+void waitForInput(WaitPoint point) {
+    // No display pass can end while the program waits here, so a pass wait is over.
+    headlessState.passesToWait = 0;
+    const std::size_t before = headlessState.next;
+    runScriptStep();
+    if (isKeyWaiting() || headlessState.next != before) return;
+    if (point == WaitPoint::keyRead && !headlessState.snapshotPath.empty() &&
+        headlessState.answeredReads < MaxAnsweredReads) {
+        ++headlessState.answeredReads;
+        queueKeyStroke({13, 28});
+        return;
+    }
+    if (point == WaitPoint::keyRead || headlessState.isRun) dos::halt(0);
+}
+
+void endOfPass() {
+    if (!headlessState.snapshotPath.empty()) {
+        writeSnapshot(headlessState.snapshotPath);
+        dos::halt(0);
+    }
+    if (headlessState.passesToWait > 0 && --headlessState.passesToWait > 0) return;
+    const std::size_t before = headlessState.next;
+    runScriptStep();
+    if (headlessState.isRun && headlessState.next == before && headlessState.passesToWait == 0 &&
+        !isKeyWaiting())
+        dos::halt(0);
+}
+
+void waitForTickChange(uint8_t lastTick) {
+    if (static_cast<uint8_t>(currentTicks() & 0xFF) == lastTick) advanceTicks(1);
+}
+
+bool parseLong(std::string_view text, long low, long high, long& value) {
+    long parsed = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), parsed);
+    if (text.empty() || error != std::errc{} || end != text.data() + text.size() || parsed < low ||
+        parsed > high)
+        return false;
+    value = parsed;
+    return true;
+}
+
+std::vector<std::string> wordsOf(const std::string& line) {
+    std::vector<std::string> words;
+    std::istringstream stream(line);
+    for (std::string word; stream >> word;) words.push_back(word);
+    return words;
+}
+
+// One command line (comment and blanks removed); "" or what is wrong.
+std::string parseCommand(const std::string& line, const std::string& rest, Command& command) {
+    const std::vector<std::string> words = wordsOf(line);
+    const std::string& verb = words[0];
+    const std::size_t argumentCount = words.size() - 1;
+    if (verb == "key") {
+        if (argumentCount != 1) return "key needs one character or key name";
+        const auto key = keyStrokeNamed(words[1]);
+        if (!key) return "unknown key name '" + words[1] + "'";
+        command.kind = CommandKind::key;
+        command.key = *key;
+        return {};
+    }
+    if (verb == "type") {
+        command.kind = CommandKind::type;
+        command.text = rest;
+        return {};
+    }
+    if (verb == "passes" || verb == "ticks") {
+        if (argumentCount != 1 || !parseLong(words[1], 0, 1'000'000'000, command.count))
+            return verb + " needs a whole number";
+        command.kind = verb == "passes" ? CommandKind::passes : CommandKind::ticks;
+        return {};
+    }
+    if (verb == "hold") {
+        if (argumentCount != 2 || (words[1] != "ctrl" && words[1] != "alt") ||
+            (words[2] != "on" && words[2] != "off"))
+            return "hold needs ctrl or alt, then on or off";
+        command.kind = CommandKind::hold;
+        command.shiftFlag = words[1] == "ctrl" ? bios::CtrlFlag : bios::AltFlag;
+        command.isOn = words[2] == "on";
+        return {};
+    }
+    if (verb == "mouse") {
+        long x = 0, y = 0;
+        if (argumentCount < 2 || !parseLong(words[1], -100000, 100000, x) ||
+            !parseLong(words[2], -100000, 100000, y))
+            return "mouse needs X and Y, then any of left, right, middle";
+        command.kind = CommandKind::mouse;
+        command.x = static_cast<int>(x);
+        command.y = static_cast<int>(y);
+        for (std::size_t i = 3; i < words.size(); ++i) {
+            if (words[i] == "left")
+                command.buttons |= 1;
+            else if (words[i] == "right")
+                command.buttons |= 2;
+            else if (words[i] == "middle")
+                command.buttons |= 4;
+            else
+                return "unknown mouse button '" + words[i] + "'";
+        }
+        return {};
+    }
+    if (verb == "clock") {
+        if (argumentCount != 1) return "clock needs YYYY-MM-DDTHH:MM:SS or +SECONDS";
+        const std::string& value = words[1];
+        if (value[0] == '+' || value[0] == '-') {
+            const std::string number = value[0] == '+' ? value.substr(1) : value;
+            double seconds = 0;
+            const auto [end, error] =
+                std::from_chars(number.data(), number.data() + number.size(), seconds);
+            if (number.empty() || error != std::errc{} || end != number.data() + number.size() ||
+                !std::isfinite(seconds))
+                return "clock needs YYYY-MM-DDTHH:MM:SS or +SECONDS";
+            command.kind = CommandKind::advanceClock;
+            command.seconds = seconds;
+            return {};
+        }
+        if (!parseDateTime(value, command.moment))
+            return "clock needs YYYY-MM-DDTHH:MM:SS or +SECONDS";
+        command.kind = CommandKind::setClock;
+        return {};
+    }
+    if (verb == "snap") {
+        if (argumentCount != 1) return "snap needs one file name";
+        command.kind = CommandKind::snap;
+        command.text = words[1];
+        return {};
+    }
+    return "unknown command '" + verb + "'";
+}
+
+} // namespace
+
+std::string parseScript(std::string_view text, const std::string& fileName,
+                        std::vector<Command>& commands) {
+    commands.clear();
+    std::istringstream stream{std::string(text)};
+    int lineNumber = 0;
+    for (std::string line; std::getline(stream, line);) {
+        ++lineNumber;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        // "type" takes the rest of its line as it stands, "#" included.
+        std::size_t first = line.find_first_not_of(" \t");
+        if (first == std::string::npos) continue;
+        std::string rest;
+        if (line.compare(first, 5, "type ") == 0 || line.compare(first, 5, "type\t") == 0 ||
+            line.substr(first) == "type") {
+            rest = line.size() > first + 5 ? line.substr(first + 5) : std::string();
+            line = "type";
+        } else {
+            const std::size_t hash = line.find('#');
+            if (hash != std::string::npos) line.resize(hash);
+            if (line.find_first_not_of(" \t") == std::string::npos) continue;
+        }
+        Command command;
+        command.line = lineNumber;
+        const std::string error = parseCommand(line, rest, command);
+        if (!error.empty()) return fileName + ":" + std::to_string(lineNumber) + ": " + error;
+        commands.push_back(command);
+    }
+    return {};
+}
+
+void writeSnapshot(const std::string& path) {
+    static ScreenPixels pixels;
+    renderScreen(pixels);
+    std::string error;
+    if (!writePng(path, pixels, error)) throw dos::RunError(dos::DiskWriteError, error);
+    if (adapter::isGraphicsMode()) return;
+    std::string textPath = path;
+    const std::size_t dot = textPath.rfind('.');
+    const std::size_t slash = textPath.find_last_of('/');
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash))
+        textPath.resize(dot);
+    textPath += ".txt";
+    if (!writeTextFile(textPath, textScreenAsUtf8(false), error))
+        throw dos::RunError(dos::DiskWriteError, error);
+}
+
+void useHeadless(std::vector<Command> script, std::string snapshotPath, bool isRun) {
+    headlessState = HeadlessState{};
+    headlessState.isRun = isRun;
+    headlessState.script = std::move(script);
+    headlessState.snapshotPath = std::move(snapshotPath);
+    pcClock.isTickFixed = true;
+    pcClock.fixedTicks = 0;
+    for (const Command& command : headlessState.script)
+        if (command.kind == CommandKind::mouse) input.isMousePresent = true;
+    backend = Backend{};
+    backend.name = "headless";
+    backend.waitForInput = &waitForInput;
+    backend.waitForTickChange = &waitForTickChange;
+    backend.endOfPass = &endOfPass;
+}
+
+} // namespace platform::headless
+
+namespace platform {
+
+// Until start chooses, the headless backend with no script is in use.
+Backend backend{"headless", nullptr, &headless::waitForInput, nullptr, &headless::waitForTickChange,
+                nullptr,    nullptr, &headless::endOfPass,    nullptr};
+
+} // namespace platform

@@ -1,0 +1,143 @@
+#include "platform/options.h"
+
+#include <charconv>
+#include <cmath>
+
+#include "platform/clock.h"
+
+namespace platform {
+
+namespace {
+
+bool parseInt(const std::string& text, int low, int high, int& value) {
+    int parsed = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), parsed);
+    if (error != std::errc{} || end != text.data() + text.size() || parsed < low || parsed > high)
+        return false;
+    value = parsed;
+    return true;
+}
+
+bool parseSeconds(const std::string& text, double& value) {
+    double parsed = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), parsed);
+    if (text.empty() || error != std::errc{} || end != text.data() + text.size() ||
+        !std::isfinite(parsed) || std::fabs(parsed) > 1e12)
+        return false;
+    value = parsed;
+    return true;
+}
+
+// One option; returns "" or what is wrong with it.
+std::string parseOption(const std::string& argument, HostOptions& options) {
+    const std::size_t equals = argument.find('=');
+    const std::string name = argument.substr(0, equals);
+    const bool hasValue = equals != std::string::npos;
+    const std::string value = hasValue ? argument.substr(equals + 1) : std::string();
+    const auto flag = [&](bool& target) {
+        if (hasValue) return "option " + name + " takes no value";
+        target = true;
+        return std::string();
+    };
+    const auto needValue = [&]() {
+        return hasValue ? std::string() : "option " + name + " needs a value (" + name + "=...)";
+    };
+    if (name == "--help") return flag(options.isHelp);
+    if (name == "--version") return flag(options.isVersion);
+    if (name == "--headless") return flag(options.isHeadless);
+    if (name == "--fullscreen") return flag(options.isFullscreen);
+    if (name == "--snapshot" || name == "--script") {
+        if (!hasValue || value.empty()) return "option " + name + " needs a file name";
+        (name == "--snapshot" ? options.snapshotPath : options.scriptPath) = value;
+        return {};
+    }
+    if (name == "--data") {
+        if (const std::string error = needValue(); !error.empty()) return error;
+        options.dataDirectory = value;
+        return {};
+    }
+    if (name == "--clock") {
+        dos::DateTime moment;
+        if (!hasValue || !parseDateTime(value, moment))
+            return "option --clock needs a date and time as YYYY-MM-DDTHH:MM:SS";
+        options.clock = moment;
+        return {};
+    }
+    if (name == "--clock-step") {
+        if (!hasValue || !parseSeconds(value, options.clockStepSeconds))
+            return "option --clock-step needs a number of seconds";
+        return {};
+    }
+    if (name == "--scale") {
+        if (!hasValue || !parseInt(value, 1, 16, options.scale))
+            return "option --scale needs a whole number from 1 to 16";
+        return {};
+    }
+    if (name == "--fps") {
+        if (!hasValue || !parseInt(value, 0, 1000, options.fps))
+            return "option --fps needs a whole number from 0 to 1000";
+        return {};
+    }
+    if (name == "--fpu") {
+        const struct {
+            const char* name;
+            fpu::Coprocessor kind;
+        } kinds[] = {{"none", fpu::Coprocessor::none},
+                     {"8087", fpu::Coprocessor::i8087},
+                     {"80287", fpu::Coprocessor::i80287},
+                     {"80387", fpu::Coprocessor::i80387}};
+        for (const auto& kind : kinds)
+            if (hasValue && value == kind.name) {
+                options.coprocessor = kind.kind;
+                return {};
+            }
+        return "option --fpu needs one of none, 8087, 80287, 80387";
+    }
+    return "unknown option " + name;
+}
+
+} // namespace
+
+std::string parseHostOptions(const std::vector<std::string>& arguments, HostOptions& options,
+                             std::vector<std::string>& parameters) {
+    bool isPastOptions = false;
+    for (const std::string& argument : arguments) {
+        if (isPastOptions || argument.rfind("--", 0) != 0) {
+            parameters.push_back(argument);
+            continue;
+        }
+        if (argument == "--") {
+            isPastOptions = true;
+            continue;
+        }
+        if (const std::string error = parseOption(argument, options); !error.empty()) return error;
+    }
+    return {};
+}
+
+std::string helpText(const ProgramInfo& info) {
+    std::string text;
+    text += std::string("Usage: ") + info.name + " [OPTION]... " + info.parameters + "\n";
+    text += std::string(info.synopsis) + "\n\n";
+    text += "Options (they begin with --; everything else goes to the program):\n"
+            "  --help                 show this help and exit\n"
+            "  --version              show the version and exit\n"
+            "  --headless             run without a window\n"
+            "  --scale=N              window size: N times 640 x 480 (default: fit the screen)\n"
+            "  --fullscreen           fill the screen\n"
+            "  --fps=N                display refreshes a second (default 60; 0 unpaced)\n"
+            "  --clock=YYYY-MM-DDTHH:MM:SS\n"
+            "                         set the PC clock's local time at start\n"
+            "  --clock-step=SECONDS   move the clock by SECONDS at every display pass\n"
+            "  --snapshot=FILE.png    write the first full picture to FILE.png and exit\n"
+            "                         (runs headless)\n"
+            "  --script=FILE          feed keys, mouse and snapshots from FILE (runs headless)\n"
+            "  --fpu=none|8087|80287|80387\n"
+            "                         the numeric coprocessor reported (default 80387)\n"
+            "  --data=DIR             where bundled files are looked for (empty: nowhere);\n"
+            "                         the default is $QUIVENAL_DATA or the installed data\n"
+            "  --                     the arguments after it are all parameters\n";
+    return text;
+}
+
+} // namespace platform

@@ -1,0 +1,36 @@
+// The host options: every argument that begins with "--", taken out of the command line
+// before the program sees its parameters.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/pc.h"
+
+namespace platform {
+
+struct HostOptions {
+    bool isHelp = false;
+    bool isVersion = false;
+    bool isHeadless = false;
+    bool isFullscreen = false;
+    int scale = 0; // 0: fit the desktop
+    int fps = 60;  // page selects wait for the next of these refreshes; 0 unpaced
+    std::string snapshotPath;
+    std::string scriptPath;
+    std::optional<dos::DateTime> clock;
+    double clockStepSeconds = 0;
+    fpu::Coprocessor coprocessor = fpu::Coprocessor::i80387;
+    std::optional<std::string> dataDirectory; // "" turns the data path off
+};
+
+// Splits the arguments (without the program name) into options and the program's
+// parameters. Returns an empty string, or the message for a bad option.
+std::string parseHostOptions(const std::vector<std::string>& arguments, HostOptions& options,
+                             std::vector<std::string>& parameters);
+
+// The text of --help.
+std::string helpText(const ProgramInfo& info);
+
+} // namespace platform

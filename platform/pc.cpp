@@ -1,0 +1,267 @@
+// The start of a run (host options, backend choice) and the DOS, BIOS, mouse, speaker and
+// coprocessor calls that are not files, the exit chain, the console or video.
+#include "platform/pc.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "platform/backend.h"
+#include "platform/clock.h"
+#include "platform/headless.h"
+#include "platform/options.h"
+#include "platform/screen.h"
+
+namespace platform {
+
+SpeakerState speaker;
+
+namespace {
+
+std::vector<std::string> parameters;
+fpu::Coprocessor coprocessor = fpu::Coprocessor::i80387;
+double clockStepSeconds = 0;
+long passCount = 0;
+
+bool readWholeFile(const std::string& path, std::string& text) {
+    std::ifstream stream(path, std::ios::binary);
+    if (!stream) return false;
+    std::ostringstream contents;
+    contents << stream.rdbuf();
+    text = contents.str();
+    return !stream.bad();
+}
+
+} // namespace
+
+void pump() {
+    if (backend.pump != nullptr) backend.pump();
+    dos::checkUserBreak();
+}
+
+void resetPlatform() {
+    adapter::resetCard();
+    resetTextScreen();
+    input = InputState{};
+    resetClock();
+    speaker = SpeakerState{};
+    parameters.clear();
+    coprocessor = fpu::Coprocessor::i80387;
+    clockStepSeconds = 0;
+    passCount = 0;
+    headless::useHeadless({}, {}, false);
+}
+
+int start(int argc, char** argv, const ProgramInfo& info) {
+    const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+    HostOptions options;
+    std::vector<std::string> programParameters;
+    const std::string error = parseHostOptions(arguments, options, programParameters);
+    if (!error.empty()) {
+        std::fprintf(stderr, "%s: %s\nTry '%s --help' for more information.\n", info.name,
+                     error.c_str(), info.name);
+        return 2;
+    }
+    if (options.isHelp) {
+        std::fputs(helpText(info).c_str(), stdout);
+        return 0;
+    }
+    if (options.isVersion) {
+        std::printf("%s %s\n", info.name, QUIVENAL_VERSION);
+        return 0;
+    }
+
+    std::vector<headless::Command> script;
+    if (!options.scriptPath.empty()) {
+        std::string text;
+        if (!readWholeFile(options.scriptPath, text)) {
+            std::fprintf(stderr, "%s: cannot read the script %s\n", info.name,
+                         options.scriptPath.c_str());
+            return 2;
+        }
+        const std::string scriptError = headless::parseScript(text, options.scriptPath, script);
+        if (!scriptError.empty()) {
+            std::fprintf(stderr, "%s: %s\n", info.name, scriptError.c_str());
+            return 2;
+        }
+    }
+
+    resetPlatform();
+    parameters = programParameters;
+    coprocessor = options.coprocessor;
+    clockStepSeconds = options.clockStepSeconds;
+    if (options.dataDirectory) {
+        if (options.dataDirectory->empty())
+            dos::setDataPath({});
+        else
+            dos::setDataPath({*options.dataDirectory});
+    }
+    if (options.clock) setClock(*options.clock);
+
+    bool isWindow =
+        !options.isHeadless && options.snapshotPath.empty() && options.scriptPath.empty();
+    if (isWindow) {
+        std::string windowError = "this build has no window support";
+#ifdef QUIVENAL_HAVE_SDL
+        if (openWindow(options, windowError)) return -1;
+#endif
+        std::fprintf(stderr, "%s: no display (%s); running headless\n", info.name,
+                     windowError.c_str());
+    }
+    headless::useHeadless(std::move(script), options.snapshotPath, true);
+    return -1;
+}
+
+void endOfPass() {
+    ++passCount;
+    if (clockStepSeconds != 0) advanceClock(clockStepSeconds);
+    pump();
+    if (backend.endOfPass != nullptr) backend.endOfPass();
+}
+
+long passesEnded() {
+    return passCount;
+}
+
+bool isHeadless() {
+    return std::string_view(backend.name) == "headless";
+}
+
+} // namespace platform
+
+namespace dos {
+
+DateTime readDateTime() {
+    platform::pump();
+    return platform::civilFromSeconds(static_cast<int64_t>(std::floor(platform::clockSeconds())));
+}
+
+int paramCount() {
+    return static_cast<int>(platform::parameters.size());
+}
+
+std::string paramStr(int index) {
+    if (index < 1 || index > paramCount()) return {};
+    return platform::parameters[static_cast<std::size_t>(index - 1)];
+}
+
+void writeStandardOutput(std::string_view text) {
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fflush(stdout);
+}
+
+} // namespace dos
+
+namespace bios {
+
+uint32_t tickCount() {
+    platform::pump();
+    return platform::currentTicks();
+}
+
+void waitForTickChange(uint8_t lastTick) {
+    platform::pump();
+    if (platform::backend.waitForTickChange != nullptr) {
+        platform::backend.waitForTickChange(lastTick);
+        return;
+    }
+    while (tickByte() == lastTick) {
+        const int64_t restNs = platform::nextTickNs() - platform::monotonicNs();
+        if (restNs > 0) {
+            timespec pause{static_cast<time_t>(restNs / 1'000'000'000),
+                           static_cast<long>(restNs % 1'000'000'000)};
+            nanosleep(&pause, nullptr);
+        }
+        platform::pump();
+    }
+}
+
+uint8_t shiftFlags() {
+    platform::pump();
+    // Only a pointer poll reads the shift flags; a script moves on there.
+    platform::backend.waitForInput(platform::WaitPoint::pointerPoll);
+    return platform::input.shiftFlags;
+}
+
+} // namespace bios
+
+namespace mouse {
+
+bool isDriverInstalled() {
+    return platform::input.isMousePresent;
+}
+
+void interrupt(Registers& registers) {
+    platform::pump();
+    platform::InputState& input = platform::input;
+    if (!input.isMousePresent) return;
+    const auto clampPosition = [&input]() {
+        input.mouseX = std::clamp(input.mouseX, input.mouseMinX, input.mouseMaxX);
+        input.mouseY = std::clamp(input.mouseY, input.mouseMinY, input.mouseMaxY);
+    };
+    switch (registers.ax) {
+    case 0:
+        registers.ax = 0xFFFF;
+        registers.bx = 3;
+        input.mouseMinX = 0;
+        input.mouseMaxX = 639;
+        input.mouseMinY = 0;
+        input.mouseMaxY = 349;
+        clampPosition();
+        break;
+    case 3:
+        registers.bx = input.mouseButtons;
+        registers.cx = static_cast<uint16_t>(input.mouseX);
+        registers.dx = static_cast<uint16_t>(input.mouseY);
+        break;
+    case 4:
+        input.mouseX = static_cast<int16_t>(registers.cx);
+        input.mouseY = static_cast<int16_t>(registers.dx);
+        clampPosition();
+        if (platform::backend.setMousePosition != nullptr)
+            platform::backend.setMousePosition(input.mouseX, input.mouseY);
+        break;
+    case 7:
+    case 8: {
+        int low = static_cast<int16_t>(registers.cx);
+        int high = static_cast<int16_t>(registers.dx);
+        if (low > high) std::swap(low, high);
+        (registers.ax == 7 ? input.mouseMinX : input.mouseMinY) = low;
+        (registers.ax == 7 ? input.mouseMaxX : input.mouseMaxY) = high;
+        clampPosition();
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+} // namespace mouse
+
+namespace speaker {
+
+void toneOn(int frequencyHz) {
+    platform::speaker.isSounding = true;
+    platform::speaker.frequencyHz = frequencyHz;
+    ++platform::speaker.toneCount;
+    if (platform::backend.tone != nullptr) platform::backend.tone(frequencyHz);
+}
+
+void toneOff() {
+    platform::speaker.isSounding = false;
+    if (platform::backend.tone != nullptr) platform::backend.tone(0);
+}
+
+} // namespace speaker
+
+namespace fpu {
+
+Coprocessor detect() {
+    return platform::coprocessor;
+}
+
+} // namespace fpu

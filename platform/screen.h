@@ -1,0 +1,43 @@
+// What is on view: the text screen's buffer, and the whole 640 x 350 screen (the shown
+// graphics page or the text screen) as host pixels through the palette registers.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "platform/pc.h"
+
+namespace platform {
+
+constexpr int ScreenWidth = 640;
+constexpr int ScreenHeight = 350;
+constexpr int CellHeight = 14; // the 8 x 14 font: 25 rows of 14 pixels fill 350
+
+struct TextScreen {
+    std::array<console::Cell, console::Columns * console::Rows> cells{};
+    int column = 0; // 0-based cursor
+    int row = 0;
+    uint8_t attribute = 0x07;
+    uint32_t serial = 0; // bumped by every change that shows
+};
+extern TextScreen textScreen;
+
+void resetTextScreen(); // blanks in attribute 07h, cursor home, attribute 07h
+
+// The 24-bit colour (0xRRGGBB) of a 6-bit palette code: two bits a channel.
+uint32_t paletteColour(uint8_t code);
+
+// The screen on view as 0xRRGGBB pixels, row by row.
+using ScreenPixels = std::array<uint32_t, ScreenWidth * ScreenHeight>;
+void renderScreen(ScreenPixels& pixels);
+void renderGraphicsPage(ScreenPixels& pixels, uint16_t pageOffset);
+void renderTextScreen(ScreenPixels& pixels);
+
+// A code page 437 character as UTF-8 (0 and 255 as a space).
+std::string cp437ToUtf8(uint8_t character);
+// The text screen as UTF-8: 25 lines, trailing blanks removed, trailing empty lines dropped
+// when trimEmptyLines.
+std::string textScreenAsUtf8(bool trimEmptyLines = true);
+
+} // namespace platform

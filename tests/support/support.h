@@ -1,0 +1,75 @@
+// Helpers for tests that work with files and run programs: a temporary directory, running a
+// built program in it with arguments and environment, and reading the pixels of a PNG.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+// A fresh directory under the system's temporary directory, removed with everything in it
+// when the object goes. With enter, the current directory is moved into it meanwhile.
+class TempDir {
+  public:
+    explicit TempDir(bool enter = false);
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const std::string& path() const { return path_; }
+    std::string file(const std::string& name) const { return path_ + "/" + name; }
+    // Writes a file (directories on the way are made); returns its path.
+    std::string write(const std::string& name, const std::string& contents) const;
+    std::string read(const std::string& name) const;
+    bool exists(const std::string& name) const;
+    // The names in the directory (not recursive), sorted.
+    std::vector<std::string> list(const std::string& subdirectory = "") const;
+
+  private:
+    std::string path_;
+    std::string previous_;
+};
+
+struct RunResult {
+    int exitCode = -1; // the program's exit code, or 128 + signal when it was killed
+    std::string out;   // standard output
+    std::string err;   // standard error
+    bool timedOut = false;
+};
+
+struct RunOptions {
+    std::string directory;                  // working directory ("" = current)
+    std::map<std::string, std::string> env; // set (added to the inherited environment)
+    std::vector<std::string> unsetEnv;      // removed from it
+    std::string input;                      // fed to standard input
+    int timeoutSeconds = 60;                // killed after this long
+};
+
+// Runs program (a path) with arguments and waits for it.
+RunResult run(const std::string& program, const std::vector<std::string>& arguments,
+              const RunOptions& options = {});
+
+// A built program of this project: QUIVENAL_BINARY_DIR/name.
+std::string builtProgram(const std::string& name);
+
+struct Image {
+    int width = 0, height = 0;
+    std::vector<uint32_t> pixels; // 0xRRGGBB, row by row
+    uint32_t at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
+    bool empty() const { return pixels.empty(); }
+};
+
+// Any PNG (palette, grey, RGB, RGBA, 16-bit) as 0xRRGGBB pixels; empty when it cannot be read.
+Image readPng(const std::string& path);
+
+// How many pixels of the image have the colour.
+long countColour(const Image& image, uint32_t colour);
+
+// The EGA colour of a 6-bit palette code (two bits a channel), and the default palette's
+// 16 colours as they show.
+uint32_t egaColour(uint8_t code);
+uint32_t defaultColour(int index);
+
+} // namespace testsupport
