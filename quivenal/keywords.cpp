@@ -228,6 +228,14 @@ void applyColour(std::string_view upper, std::string_view) {
     palette[feature + FeatureCount] = static_cast<uint8_t>(*value % 100);
 }
 
+// TZ: an entry that follows a zone of the system's time-zone database. The name keeps its
+// case, so the text as typed is read. Keywords typed at the P prompt are the only ones applied
+// once the display pages exist; there an unknown name is reported.
+void applyTz(std::string_view, std::string_view) {
+    if (!defineTimeZone(paramBuffer) && state.page0Address.has_value())
+        console::writeLine("Unknown time zone: " + paramBuffer);
+}
+
 enum class Match { whole, prefix };
 
 struct Keyword {
@@ -258,6 +266,8 @@ constexpr Keyword keywordTable[] = {
     {"FULL", Match::whole, applyFull},       {"SUN", Match::whole, applySun},
     {"TIMEB", Match::whole, applyTime},      {"CSET", Match::whole, applyColourSet},
     {"COL", Match::prefix, applyColour},
+    // Tested after all the others, so that no keyword above changes meaning.
+    {"TZ", Match::prefix, applyTz},
 };
 
 bool matches(const Keyword& keyword, std::string_view upper) {

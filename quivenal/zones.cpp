@@ -104,6 +104,19 @@ DayNumber readDateTimeGroup(int& next) {
     return dayNumberOf(parts);
 }
 
+// The entry a definition of this key goes to: the last one whose key equals the whole typed
+// key (before the cut to 7 characters), else a new one; a full table gives up entry 80.
+int entryForKey(const std::string& typedKey) {
+    int entry = 0;
+    for (int i = 1; i <= zones.zoneCount; ++i)
+        if (zones.zoneTable[i].key == typedKey) entry = i;
+    if (entry == 0) {
+        if (zones.zoneCount < MaxZones) ++zones.zoneCount;
+        entry = zones.zoneCount;
+    }
+    return entry;
+}
+
 bool isDaylightTime(const ZoneRule& zone, DayNumber universalTime) {
     return zone.daylightStart <= universalTime && universalTime <= zone.daylightEnd;
 }
@@ -111,10 +124,14 @@ bool isDaylightTime(const ZoneRule& zone, DayNumber universalTime) {
 } // namespace
 
 double zoneOffset(const ZoneRule& zone, DayNumber universalTime) {
+    if (zone.databaseZone != nullptr)
+        return databaseOffsetHours(zone.databaseZone, universalTime) / 24;
     return (isDaylightTime(zone, universalTime) ? zone.daylightOffset : zone.standardOffset) / 24;
 }
 
 std::string zoneName(const ZoneRule& zone, DayNumber universalTime) {
+    if (zone.databaseZone != nullptr)
+        return readDatabaseZone(zone.databaseZone, universalTime).name;
     return isDaylightTime(zone, universalTime) ? zone.daylightName : zone.standardName;
 }
 
@@ -134,17 +151,7 @@ int findZone(std::string_view text) {
 void defineZone(std::string_view rawText) {
     splitFields(rawText);
     const std::string typedKey = upperCase(split.fields[2]);
-
-    // The whole typed key is compared, before the cut to 7 characters.
-    int entry = 0;
-    for (int i = 1; i <= zones.zoneCount; ++i)
-        if (zones.zoneTable[i].key == typedKey) entry = i;
-    if (entry == 0) {
-        if (zones.zoneCount < MaxZones) ++zones.zoneCount;
-        entry = zones.zoneCount;
-    }
-
-    ZoneRule& zone = zones.zoneTable[entry];
+    ZoneRule& zone = zones.zoneTable[entryForKey(typedKey)];
     zone = ZoneRule{};
     zone.key = cut(typedKey, ZoneNameLength);
     zone.standardName = cut(split.fields[3], ZoneNameLength);
@@ -160,6 +167,72 @@ void defineZone(std::string_view rawText) {
     int next = 7;
     zone.daylightStart = readDateTimeGroup(next);
     zone.daylightEnd = readDateTimeGroup(next);
+}
+
+bool followDatabaseZone(std::string_view key, std::string_view name, DayNumber moment) {
+    const DatabaseZone found = findDatabaseZone(name);
+    if (found == nullptr) return false;
+
+    // A sample for the fields: the daylight period the moment lies in, else the next one
+    // within a year, else the one before; and the standard time next to it.
+    constexpr DayNumber OneSecond = 1.0 / 86400;
+    constexpr DayNumber OneYear = 366;
+    const DatabaseReading now = readDatabaseZone(found, moment);
+    DatabaseReading standard = now;
+    DatabaseReading daylight;
+    bool hasDaylight = false;
+    if (now.savingHours != 0) {
+        daylight = now;
+        standard = readDatabaseZone(found, now.periodStart - OneSecond);
+        hasDaylight = true;
+    } else {
+        const DatabaseReading next = readDatabaseZone(found, now.periodEnd);
+        const DatabaseReading before = readDatabaseZone(found, now.periodStart - OneSecond);
+        if (next.savingHours != 0 && now.periodEnd - moment < OneYear) {
+            daylight = next;
+            hasDaylight = true;
+        } else if (before.savingHours != 0 && moment - now.periodStart < OneYear) {
+            daylight = before;
+            hasDaylight = true;
+        }
+    }
+
+    ZoneRule& zone = zones.zoneTable[entryForKey(upperCase(key))];
+    zone = ZoneRule{};
+    zone.key = cut(upperCase(key), ZoneNameLength);
+    zone.standardName = standard.name;
+    zone.standardOffset = standard.offsetHours;
+    if (hasDaylight) {
+        zone.daylightName = daylight.name;
+        zone.daylightOffset = daylight.offsetHours;
+        zone.daylightStart = daylight.periodStart;
+        zone.daylightEnd = daylight.periodEnd;
+    } else {
+        zone.daylightName = zone.standardName;
+        zone.daylightOffset = zone.standardOffset;
+    }
+    zone.databaseName = databaseZoneName(found);
+    zone.databaseZone = found;
+    return true;
+}
+
+bool defineTimeZone(std::string_view rawText) {
+    // After the two letters of the keyword: the key, then the name, separated by spaces. The
+    // name keeps its case and its slashes.
+    std::string_view rest = rawText.substr(std::min<std::size_t>(2, rawText.size()));
+    const auto nextWord = [&rest]() {
+        const std::size_t start = rest.find_first_not_of(' ');
+        if (start == std::string_view::npos) return std::string_view{};
+        rest.remove_prefix(start);
+        const std::size_t end = std::min(rest.find(' '), rest.size());
+        const std::string_view word = rest.substr(0, end);
+        rest.remove_prefix(end);
+        return word;
+    };
+    const std::string_view key = nextWord();
+    const std::string_view name = nextWord();
+    if (key.empty()) return false;
+    return followDatabaseZone(key, name, universalNow());
 }
 
 void convertDisplayTime() {

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "quivenal/calendar.h"
+#include "quivenal/zonedatabase.h"
 
 constexpr int MaxZones = 80;
 constexpr std::size_t ZoneNameLength = 7;
@@ -19,6 +20,10 @@ struct ZoneRule {
     double daylightOffset = 0;        // hours
     DayNumber daylightStart = 0;      // universal time
     DayNumber daylightEnd = 0;
+    // An entry of the TZ keyword follows a zone of the system's time-zone database: offset and
+    // name then come from there, and the fields above hold one sample period for listings.
+    std::string databaseName;
+    DatabaseZone databaseZone = nullptr;
 };
 
 struct Zones {
@@ -34,6 +39,12 @@ double zoneOffset(const ZoneRule& zone, DayNumber universalTime); // days
 std::string zoneName(const ZoneRule& zone, DayNumber universalTime);
 int findZone(std::string_view text);
 void defineZone(std::string_view rawText);
+
+// The TZ keyword, "TZ key [name]": the entry of that key follows the database zone of that name,
+// or the system's own zone without one. False, and nothing changed, for an unknown name.
+bool defineTimeZone(std::string_view rawText);
+// The same with the key, the name and the moment whose daylight period fills the fields given.
+bool followDatabaseZone(std::string_view key, std::string_view name, DayNumber moment);
 
 // Once per display pass: state.pcTime -> pcZoneOffset, universalTime, homeTime, timeText.
 void convertDisplayTime();

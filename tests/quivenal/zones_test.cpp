@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <optional>
 
 #include "quivenal/state.h"
 
@@ -212,3 +214,182 @@ TEST_F(ZonesTest, UnreadableNumbersCountAsZero) {
 }
 
 } // namespace
+
+#ifdef QUIVENAL_HAVE_DATE_TZ
+
+namespace {
+
+// Zones that follow the system's time-zone database (the TZ keyword).
+class DatabaseZonesTest : public ZonesTest {
+  protected:
+    void SetUp() override {
+        ZonesTest::SetUp();
+        const char* tz = std::getenv("TZ");
+        savedTz = tz ? std::optional<std::string>(tz) : std::nullopt;
+    }
+    void TearDown() override {
+        if (savedTz)
+            setenv("TZ", savedTz->c_str(), 1);
+        else
+            unsetenv("TZ");
+    }
+    static const ZoneRule& follow(const char* key, const char* name, DayNumber moment) {
+        EXPECT_TRUE(followDatabaseZone(key, name, moment)) << name;
+        return zones.zoneTable[findZone(key)];
+    }
+    std::optional<std::string> savedTz;
+};
+
+constexpr DayNumber OneSecond = 1.0 / 86400;
+
+TEST_F(DatabaseZonesTest, SwitchesOnTheExactSecondOfEachTransition) {
+    const ZoneRule& nyc = follow("NYC", "America/New_York", at(2026, 6, 1, 0));
+    struct Case {
+        DayNumber t;
+        double offsetHours;
+        const char* name;
+    };
+    const Case cases[] = {
+        {at(2026, 3, 8, 6, 59, 59), -5, "EST"},
+        {at(2026, 3, 8, 7), -4, "EDT"},
+        {at(2026, 11, 1, 5, 59, 59), -4, "EDT"},
+        {at(2026, 11, 1, 6), -5, "EST"},
+        // every year has its own dates, unlike a ZONE period
+        {at(2031, 3, 9, 7), -4, "EDT"},
+        {at(2031, 3, 9, 6, 59, 59), -5, "EST"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(zoneOffset(nyc, c.t), c.offsetHours / 24) << formatDayNumber(c.t);
+        EXPECT_EQ(zoneName(nyc, c.t), c.name) << formatDayNumber(c.t);
+    }
+}
+
+TEST_F(DatabaseZonesTest, OffsetsWithoutDaylightTimeAndOfPartHours) {
+    struct Case {
+        const char* name;
+        double januaryHours, julyHours;
+    };
+    const Case cases[] = {
+        {"Asia/Tokyo", 9, 9},         {"Asia/Kolkata", 5.5, 5.5}, {"Asia/Kathmandu", 5.75, 5.75},
+        {"Australia/Sydney", 11, 10}, {"Europe/London", 0, 1},    {"America/St_Johns", -3.5, -2.5},
+    };
+    for (const auto& c : cases) {
+        resetZones();
+        const ZoneRule& zone = follow("X", c.name, at(2026, 1, 15, 0));
+        EXPECT_EQ(zoneOffset(zone, at(2026, 1, 15, 12)), c.januaryHours / 24) << c.name;
+        EXPECT_EQ(zoneOffset(zone, at(2026, 7, 15, 12)), c.julyHours / 24) << c.name;
+    }
+}
+
+TEST_F(DatabaseZonesTest, FieldsHoldTheDaylightPeriodAroundTheMoment) {
+    struct Case {
+        const char* name;
+        DayNumber moment;
+        const char *standardName, *daylightName;
+        double standardOffset, daylightOffset;
+        DayNumber start, end;
+    };
+    const Case cases[] = {
+        // in daylight time, and before it starts: the same period of 2026
+        {"America/New_York", at(2026, 7, 1, 0), "EST", "EDT", -5, -4, at(2026, 3, 8, 7),
+         at(2026, 11, 1, 6)},
+        {"America/New_York", at(2026, 1, 15, 0), "EST", "EDT", -5, -4, at(2026, 3, 8, 7),
+         at(2026, 11, 1, 6)},
+        // the southern summer runs across the year boundary
+        {"Australia/Sydney", at(2026, 1, 1, 0), "AEST", "AEDT", 10, 11, at(2025, 10, 4, 16),
+         at(2026, 4, 4, 16)},
+        // no daylight time at all: the standard time under both names, no period
+        {"Asia/Tokyo", at(2026, 7, 1, 0), "JST", "JST", 9, 9, 0, 0},
+    };
+    for (const auto& c : cases) {
+        resetZones();
+        const ZoneRule& zone = follow("KEY", c.name, c.moment);
+        EXPECT_EQ(zone.key, "KEY");
+        EXPECT_EQ(zone.databaseName, c.name);
+        EXPECT_EQ(zone.standardName, c.standardName) << c.name;
+        EXPECT_EQ(zone.daylightName, c.daylightName) << c.name;
+        EXPECT_EQ(zone.standardOffset, c.standardOffset) << c.name;
+        EXPECT_EQ(zone.daylightOffset, c.daylightOffset) << c.name;
+        EXPECT_NEAR(zone.daylightStart, c.start, OneSecond / 2) << c.name;
+        EXPECT_NEAR(zone.daylightEnd, c.end, OneSecond / 2) << c.name;
+    }
+}
+
+TEST_F(DatabaseZonesTest, KeywordTextDefinesOrReplacesByKey) {
+    defineZone("ZONE NYC EST -5");
+    defineZone("ZONE PST PST -8");
+    EXPECT_TRUE(defineTimeZone("tz nyc America/New_York"));
+    EXPECT_EQ(zones.zoneCount, 2);
+    const ZoneRule& nyc = zones.zoneTable[1];
+    EXPECT_EQ(nyc.key, "NYC");
+    EXPECT_EQ(nyc.databaseName, "America/New_York");
+    EXPECT_EQ(zoneOffset(nyc, at(2026, 7, 1, 12)), -4.0 / 24);
+
+    // an unknown name changes nothing
+    const ZoneRule before = nyc;
+    EXPECT_FALSE(defineTimeZone("TZ NYC Mars/Olympus_Mons"));
+    EXPECT_FALSE(defineTimeZone("TZ NEW Mars/Olympus_Mons"));
+    EXPECT_FALSE(defineTimeZone("TZ"));
+    EXPECT_EQ(zones.zoneCount, 2);
+    EXPECT_EQ(nyc.databaseName, before.databaseName);
+
+    // a ZONE keyword of the same key makes it a fixed zone again
+    defineZone("ZONE NYC EST -5");
+    EXPECT_EQ(zones.zoneTable[1].databaseZone, nullptr);
+    EXPECT_EQ(zoneOffset(zones.zoneTable[1], at(2026, 7, 1, 12)), -5.0 / 24);
+
+    // a long key is cut to 7 like a ZONE key
+    EXPECT_TRUE(defineTimeZone("TZ KATHMANDU Asia/Kathmandu"));
+    EXPECT_EQ(zones.zoneTable[findZone("KATHMAN")].databaseName, "Asia/Kathmandu");
+}
+
+TEST_F(DatabaseZonesTest, WithoutANameTheEntryFollowsTheTzVariable) {
+    struct Case {
+        const char* tz;
+        double julyHours;
+        const char* name;
+    };
+    const Case cases[] = {
+        {"Asia/Tokyo", 9, "Asia/Tokyo"},
+        {":Europe/Paris", 2, "Europe/Paris"},
+        {"/usr/share/zoneinfo/America/Denver", -6, "America/Denver"},
+        {"No/Such_Zone", 0, "Etc/UTC"},
+    };
+    for (const auto& c : cases) {
+        setenv("TZ", c.tz, 1);
+        resetZones();
+        ASSERT_TRUE(defineTimeZone("TZ LOCAL")) << c.tz;
+        const ZoneRule& local = zones.zoneTable[findZone("LOCAL")];
+        EXPECT_EQ(local.databaseName, c.name) << c.tz;
+        EXPECT_EQ(zoneOffset(local, at(2026, 7, 1, 12)), c.julyHours / 24) << c.tz;
+    }
+}
+
+TEST_F(DatabaseZonesTest, PcClockInADatabaseZoneGivesTheSameUniversalTime) {
+    // The same universal instant read off PC clocks in two zones gives one universal time.
+    const DayNumber universal = at(2026, 3, 8, 7, 30);
+    struct Case {
+        const char* tz;
+        DayNumber pcTime;
+    };
+    const Case cases[] = {
+        {"America/New_York", at(2026, 3, 8, 3, 30)},
+        {"Asia/Kathmandu", at(2026, 3, 8, 13, 15)},
+        {"UTC", universal},
+    };
+    for (const auto& c : cases) {
+        setenv("TZ", c.tz, 1);
+        resetZones();
+        resetSharedState();
+        ASSERT_TRUE(defineTimeZone("TZ LOCAL"));
+        usePcZone("PCZONE LOCAL");
+        state.pcTime = c.pcTime;
+        convertDisplayTime();
+        EXPECT_NEAR(state.universalTime, universal, OneSecond / 10) << c.tz;
+        EXPECT_NEAR(state.homeTime, c.pcTime, OneSecond / 10) << c.tz;
+    }
+}
+
+} // namespace
+
+#endif
