@@ -13,4 +13,4 @@ void drawLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
 void drawEllipse(int16_t cx, int16_t cy, int16_t rx, int16_t ry);
 void fillSpan(int16_t x1, int16_t y, int16_t x2);
 
-}  // namespace ega
+} // namespace ega

@@ -5,12 +5,14 @@
 #include <array>
 #include <cstdint>
 
+#include "platform/adapter.h"
+
 namespace ega {
 
 // A frame-buffer address: the offset of a page in the 64 KB window.
 using VideoAddress = uint16_t;
-constexpr VideoAddress Page0Address = 0x0000;  // segment A000h
-constexpr VideoAddress Page1Address = 0x8000;  // segment A800h
+constexpr VideoAddress Page0Address = 0x0000; // segment A000h
+constexpr VideoAddress Page1Address = 0x8000; // segment A800h
 
 constexpr int MaxRows = 350;
 
@@ -27,10 +29,10 @@ struct EgaState {
     int16_t maxY = 349;
     uint16_t lastByteIndex = 27999;
     uint16_t lastWordIndex = 13999;
-    std::array<uint16_t, MaxRows> rowOffset{};  // rowOffset[y] = 80 * y
+    std::array<uint16_t, MaxRows> rowOffset{}; // rowOffset[y] = 80 * y
     VideoAddress drawAddress = Page0Address;
     VideoAddress shownAddress = Page0Address;
-    uint8_t backgroundColour = 0;  // 0..15 drawn behind text, anything else transparent
+    uint8_t backgroundColour = 0; // 0..15 drawn behind text, anything else transparent
     uint8_t colour = 15;
     uint8_t planeMask = 15;
     uint8_t writeFunction = ReplaceFunction;
@@ -49,8 +51,10 @@ void resetRegisters();
 void enterGraphics();
 void leaveGraphics();
 void setPages(int shown, int drawn);
-void setPalette(const uint8_t* table);  // 17 bytes
-inline void setPalette(const std::array<uint8_t, 17>& table) { setPalette(table.data()); }
+void setPalette(const uint8_t* table); // 17 bytes
+inline void setPalette(const std::array<uint8_t, 17>& table) {
+    setPalette(table.data());
+}
 void setDrawingState(int function, int colour);
 void fillPlanes(int colour, int planes, int function);
 void copyPage(VideoAddress source, VideoAddress destination, uint8_t planes);
@@ -58,7 +62,11 @@ void fillPage(VideoAddress destination, uint8_t value, uint8_t planes);
 void recolourPage(int from, int to);
 
 // Register programming as the library does it: one 16-bit output, index low, value high.
-void setSequencer(uint8_t index, uint8_t value);
-void setGraphics(uint8_t index, uint8_t value);
+inline void setSequencer(uint8_t index, uint8_t value) {
+    adapter::outWord(adapter::SequencerIndexPort, static_cast<uint16_t>(index | value << 8));
+}
+inline void setGraphics(uint8_t index, uint8_t value) {
+    adapter::outWord(adapter::GraphicsIndexPort, static_cast<uint16_t>(index | value << 8));
+}
 
-}  // namespace ega
+} // namespace ega

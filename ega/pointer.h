@@ -10,17 +10,17 @@
 namespace ega {
 
 struct PointerState {
-    uint8_t mouseState = 0;  // 0 not yet probed, 1 mouse present, 2 no mouse
+    uint8_t mouseState = 0; // 0 not yet probed, 1 mouse present, 2 no mouse
     int16_t cursorX = 1;
     int16_t cursorY = 0;
     bool cursorShown = false;
-    std::array<uint8_t, 192> savedArea{};  // planes 0..3, 16 rows of 3 bytes each
+    std::array<uint8_t, 192> savedArea{}; // planes 0..3, 16 rows of 3 bytes each
     uint8_t lastTick = 0;
 };
 
 extern PointerState pointerState;
 
-void resetPointer();  // power-on state, mouse not probed (for tests)
+void resetPointer(); // power-on state, mouse not probed (for tests)
 
 void initPointer();
 void pollPointer(int16_t& x, int16_t& y, uint16_t& buttons);
@@ -29,4 +29,4 @@ void hideCursor();
 void drawCursor();
 void mouseCall(mouse::Registers& registers);
 
-}  // namespace ega
+} // namespace ega

@@ -20,4 +20,4 @@ const uint8_t* fontTable(int slot);
 // Empties the slots and marks the ROM sets not fetched (program start).
 void resetFonts();
 
-}  // namespace ega
+} // namespace ega

@@ -1,0 +1,124 @@
+// Font slots and text. The ROM sets are fetched once, at the first character drawn; a slot
+// still empty then is read from its font file, one glyph table of 256 glyphs, and kept.
+#include "ega/text.h"
+
+#include <array>
+#include <memory>
+#include <new>
+
+#include "ega/ega.h"
+#include "platform/pc.h"
+
+namespace ega {
+
+namespace {
+
+constexpr int GlyphCount = 256;
+constexpr int RomSlot14 = 0;
+constexpr int RomSlot8 = 2;
+constexpr std::size_t MaxTextLength = 255;
+constexpr int HeapOverflowError = 203;
+
+struct FontSlots {
+    std::array<const uint8_t*, FontSlotCount> table{};
+    std::array<std::unique_ptr<uint8_t[]>, FontSlotCount> loaded{}; // tables read from files
+    bool romSetsFetched = false;
+};
+
+FontSlots fonts;
+
+// Reads the slot's file: exactly 2 * h records of 128 bytes, 256 * h bytes; anything after
+// them is not read. Every failure is a run-time error with its code.
+void loadFontFile(int slot) {
+    const int height = FontHeights[slot];
+    dos::File file;
+    dos::openOrFail(file, FontFileNames[slot], dos::FileMode::readRecords);
+    std::unique_ptr<uint8_t[]> table(new (std::nothrow) uint8_t[GlyphCount * height]);
+    try {
+        if (!table) throw dos::RunError(HeapOverflowError, "Heap overflow error");
+        dos::readRecords(file, table.get(), 2 * height);
+        dos::closeFile(file);
+    } catch (...) {
+        dos::abandonFile(file);
+        throw;
+    }
+    fonts.table[slot] = table.get();
+    fonts.loaded[slot] = std::move(table);
+}
+
+const uint8_t* fetchFont(int slot) {
+    if (!fonts.romSetsFetched) {
+        fonts.table.fill(nullptr);
+        fonts.table[RomSlot14] = bios::romCharacterSet(FontHeights[RomSlot14]);
+        fonts.table[RomSlot8] = bios::romCharacterSet(FontHeights[RomSlot8]);
+        fonts.romSetsFetched = true;
+    }
+    if (fonts.table[slot] == nullptr) loadFontFile(slot);
+    return fonts.table[slot];
+}
+
+inline void rewriteByte(uint16_t offset) {
+    adapter::writeVideo(offset, adapter::readVideo(offset));
+}
+
+// Writes one row of a cell at byte column `column` of page row `row`, the left byte with the
+// high half of the masks and the right byte with the low half. Rows and bytes off the page
+// are left out, so a cell that reaches past an edge is cut there.
+void drawCellRow(int row, int column, uint16_t foreground, uint16_t background, bool isOpaque) {
+    if (row < 0 || row > egaState.maxY) return;
+    const int rowBytes = (egaState.maxX + 1) / 8;
+    const auto address = static_cast<uint16_t>(egaState.drawAddress + egaState.rowOffset[row]);
+    const bool isLeftShown = column >= 0 && column < rowBytes;
+    const bool isRightShown = column + 1 >= 0 && column + 1 < rowBytes;
+    const auto left = static_cast<uint16_t>(address + column);
+    const auto right = static_cast<uint16_t>(left + 1);
+    setGraphics(adapter::BitMaskIndex, static_cast<uint8_t>(foreground >> 8));
+    if (isLeftShown) rewriteByte(left);
+    setGraphics(adapter::BitMaskIndex, static_cast<uint8_t>(foreground & 0xFF));
+    if (isRightShown) rewriteByte(right);
+    if (!isOpaque) return;
+    setGraphics(adapter::SetResetIndex, egaState.backgroundColour);
+    setGraphics(adapter::BitMaskIndex, static_cast<uint8_t>(background >> 8));
+    if (isLeftShown) rewriteByte(left);
+    setGraphics(adapter::BitMaskIndex, static_cast<uint8_t>(background & 0xFF));
+    if (isRightShown) rewriteByte(right);
+    setGraphics(adapter::SetResetIndex, egaState.colour);
+}
+
+} // namespace
+
+const uint8_t* fontTable(int slot) {
+    return fetchFont(slot & (FontSlotCount - 1));
+}
+
+void resetFonts() {
+    fonts = FontSlots{};
+}
+
+void drawChar(int16_t& x, int16_t y, uint8_t code) {
+    const int slot = egaState.fontSlot & (FontSlotCount - 1);
+    const int height = FontHeights[slot];
+    const uint8_t* glyph = fetchFont(slot) + code * height;
+    // The pixel column within its byte, and the byte column, as the 16-bit shift and division
+    // of a coordinate on the screen give them.
+    const int shift = x & 7;
+    const int column = x >> 3;
+    const auto cellMask = static_cast<uint16_t>(0xFF00 >> shift);
+    setDrawingState(-1, -1);
+    const bool isOpaque = egaState.backgroundColour <= 15;
+    for (int r = 0; r < height; ++r) {
+        const auto bits = static_cast<uint16_t>(glyph[r] << (8 - shift));
+        drawCellRow(y + r, column, bits & cellMask, static_cast<uint16_t>(~bits & cellMask),
+                    isOpaque);
+    }
+    x = static_cast<int16_t>(x + 8);
+}
+
+void drawText(int16_t x, int16_t y, std::string_view text) {
+    setSequencer(adapter::MapMaskIndex, egaState.planeMask);
+    setGraphics(adapter::SetResetIndex, egaState.colour);
+    setGraphics(adapter::EnableSetResetIndex, 0x0F);
+    for (const char c : text.substr(0, MaxTextLength)) drawChar(x, y, static_cast<uint8_t>(c));
+}
+
+} // namespace ega
