@@ -41,6 +41,9 @@ struct HeadlessState {
     // tests) only a blocking read with nothing queued ends it; pointer polls and the ends of
     // passes go on.
     bool isRun = false;
+    // The previous wait found nothing to do: the next one that finds nothing ends the run.
+    // This grace lets the program act on the last key it took.
+    bool wasIdle = false;
 };
 extern HeadlessState headlessState;
 

@@ -67,19 +67,35 @@ void runScriptStep() {
     }
 }
 
+// Ends the run at a wait nothing can answer, a wait after the first such one for the waits
+// that do not block.
+void endWhenIdle(bool isBlocking) {
+    if (!headlessState.isRun && !isBlocking) return;
+    if (isBlocking || headlessState.wasIdle) dos::halt(0);
+    headlessState.wasIdle = true;
+}
+
 void waitForInput(WaitPoint point) {
+    const bool isBlocking = point == WaitPoint::keyRead;
     // No display pass can end while the program waits here, so a pass wait is over.
     headlessState.passesToWait = 0;
     const std::size_t before = headlessState.next;
+    if (isKeyWaiting()) {
+        headlessState.wasIdle = false;
+        return;
+    }
     runScriptStep();
-    if (isKeyWaiting() || headlessState.next != before) return;
-    if (point == WaitPoint::keyRead && !headlessState.snapshotPath.empty() &&
+    if (isKeyWaiting() || headlessState.next != before) {
+        headlessState.wasIdle = false;
+        return;
+    }
+    if (isBlocking && !headlessState.snapshotPath.empty() &&
         headlessState.answeredReads < MaxAnsweredReads) {
         ++headlessState.answeredReads;
         queueKeyStroke({13, 28});
         return;
     }
-    if (point == WaitPoint::keyRead || headlessState.isRun) dos::halt(0);
+    endWhenIdle(isBlocking);
 }
 
 void endOfPass() {
@@ -89,10 +105,16 @@ void endOfPass() {
     }
     if (headlessState.passesToWait > 0 && --headlessState.passesToWait > 0) return;
     const std::size_t before = headlessState.next;
+    if (isKeyWaiting()) {
+        headlessState.wasIdle = false;
+        return;
+    }
     runScriptStep();
-    if (headlessState.isRun && headlessState.next == before && headlessState.passesToWait == 0 &&
-        !isKeyWaiting())
-        dos::halt(0);
+    if (headlessState.next != before || headlessState.passesToWait > 0 || isKeyWaiting()) {
+        headlessState.wasIdle = false;
+        return;
+    }
+    endWhenIdle(false);
 }
 
 void waitForTickChange(uint8_t lastTick) {
