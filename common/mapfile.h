@@ -14,11 +14,15 @@ namespace mapfile {
 constexpr int DecodedPlaneBytes = 28000;  // 350 rows of 80 bytes
 constexpr int StagingWindowBytes = 32768; // plane 3 of the page not shown
 constexpr int MaxStagedBlockBytes = 32767;
-constexpr int HeapBufferBytes = 65001;    // NORAM's staging buffer
+constexpr int HeapBufferBytes = 65001; // NORAM's staging buffer
 constexpr int HeaderFieldCount = 16;
 constexpr int HeaderFieldBytes = 8;
 constexpr int MarkerField = 12;
-constexpr int EncodeBufferBytes = ((4 + 42000 + 127) / 128) * 128;
+// The longest block a plane can code to: every byte a run of its own (0x00 and 0xFF
+// alternating) costs two, so 4 + 2 x 28,000 bytes, rounded up to whole records.
+constexpr int MaxBlockBytes = 4 + 2 * DecodedPlaneBytes;
+constexpr int EncodeBufferBytes = ((MaxBlockBytes + 127) / 128) * 128;
+static_assert(EncodeBufferBytes <= HeapBufferBytes, "every block the encoder writes can be staged");
 
 struct MapHeader {
     std::array<uint8_t, 128> bytes{};
@@ -27,12 +31,21 @@ struct MapHeader {
 // The text of field i (0..15) as stored: its length byte (taken as is, at most 7 characters
 // are ever read) and characters.
 std::string headerField(const MapHeader& header, int field);
+// The length byte of field i as stored (may be above 7 in a damaged file).
+int headerFieldLength(const MapHeader& header, int field);
 void setHeaderField(MapHeader& header, int field, std::string_view text);
 // A bound field read as a number, 0 when it is not one.
 double headerNumber(const MapHeader& header, int field);
+// Decimal text as a number: optional blanks, sign, digits, fraction and exponent; 0 for
+// anything else and for a value out of the range of a real.
+double parseNumber(std::string_view text);
 
 // Decodes the four plane blocks into the page being drawn and reads the header record.
 // useRam stages coded data in plane 3 of the page not shown; otherwise in a heap buffer.
+// A block longer than the 32,767-byte window, or one whose decoding would overtake its own
+// coded bytes (plane 3 when the page drawn is the page not shown), goes through the heap
+// buffer too. Decoding stops at decodedLength, at 28,000 bytes (one plane) and at the end
+// of the block, whichever comes first; a file shorter than its blocks is run-time error 100.
 void readMapPlanes(dos::File& file, MapHeader& header, bool useRam);
 
 // The converter's side.
@@ -41,5 +54,7 @@ void normaliseHeader(MapHeader& header);
 int writeMapPlanes(dos::File& file);
 // Writes one plane block; returns its blockLength.
 int encodePlane(dos::File& file, const uint8_t* planeBytes);
+// The run-length code of count bytes into out (room for 2 x count bytes); returns its length.
+std::size_t encodeRuns(const uint8_t* planeBytes, int count, uint8_t* out);
 
-}  // namespace mapfile
+} // namespace mapfile

@@ -1,0 +1,293 @@
+#include "common/mapfile.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "ega/ega.h"
+#include "platform/adapter.h"
+
+namespace mapfile {
+
+namespace {
+
+constexpr uint8_t ClearByte = 0x00;
+constexpr uint8_t SetByte = 0xFF;
+constexpr int BlockHeadBytes = 4;
+constexpr int MaxRunCount = 255;
+constexpr int StagingPlane = 3;
+
+bool isRunByte(uint8_t b) {
+    return b == ClearByte || b == SetByte;
+}
+
+uint16_t readWord(const uint8_t* bytes) {
+    return static_cast<uint16_t>(bytes[0] | (bytes[1] << 8));
+}
+
+void putWord(uint8_t* bytes, uint16_t value) {
+    bytes[0] = static_cast<uint8_t>(value & 0xFF);
+    bytes[1] = static_cast<uint8_t>(value >> 8);
+}
+
+// Records a block takes in the file: the first is always read, so a blockLength below 1
+// still takes one.
+int recordsOfBlock(uint16_t blockLength) {
+    return blockLength <= dos::RecordBytes
+               ? 1
+               : (blockLength + dos::RecordBytes - 1) / dos::RecordBytes;
+}
+
+void programSequencer(uint8_t index, uint8_t value) {
+    adapter::outWord(adapter::SequencerIndexPort, static_cast<uint16_t>(index | (value << 8)));
+}
+
+void programGraphics(uint8_t index, uint8_t value) {
+    adapter::outWord(adapter::GraphicsIndexPort, static_cast<uint16_t>(index | (value << 8)));
+}
+
+// Write mode 0, replace, set/reset off, all bits: a CPU write stores its byte as it is.
+// Writes go to plane 3 alone and reads come from plane 3.
+void programStaging() {
+    programGraphics(adapter::ModeIndex, 0x00);
+    programGraphics(adapter::DataRotateIndex, 0x00);
+    programGraphics(adapter::EnableSetResetIndex, 0x00);
+    programGraphics(adapter::BitMaskIndex, 0xFF);
+    programSequencer(adapter::MapMaskIndex, 1 << StagingPlane);
+    programGraphics(adapter::ReadMapSelectIndex, StagingPlane);
+}
+
+// Where one block's coded bytes are kept while it is decoded: a 32,768-byte window of
+// display memory (plane 3 of a page) or the heap buffer. Every access is checked against
+// the area, so no block length can move a read or a write outside it.
+struct Staging {
+    bool inDisplay = true;
+    uint16_t windowBase = 0;   // page offset of the window
+    uint8_t* buffer = nullptr; // the heap buffer
+    int size = 0;              // bytes of the area
+    int blockStart = 0;        // where the block's first byte lies in the area
+    int blockEnd = 0;          // one past the last staged byte of the block
+
+    void put(int offset, uint8_t value) const {
+        if (offset < 0 || offset >= size) return;
+        if (inDisplay)
+            adapter::writeVideo(static_cast<uint16_t>(windowBase + offset), value);
+        else
+            buffer[offset] = value;
+    }
+    uint8_t get(int offset) const {
+        return inDisplay ? adapter::readVideo(static_cast<uint16_t>(windowBase + offset))
+                         : buffer[offset];
+    }
+};
+
+// Reads the block's records after its first one into the staging area, right after the
+// first; bytes that would land outside the area are read from the file and dropped.
+void stageBlock(dos::File& file, Staging& staging, const uint8_t* firstRecord, int records,
+                uint16_t blockLength) {
+    for (int i = 0; i < dos::RecordBytes; ++i) staging.put(staging.blockStart + i, firstRecord[i]);
+    uint8_t record[dos::RecordBytes];
+    for (int r = 1; r < records; ++r) {
+        dos::readRecords(file, record, 1);
+        const int at = staging.blockStart + r * dos::RecordBytes;
+        if (at >= staging.size) continue;
+        for (int i = 0; i < dos::RecordBytes; ++i) staging.put(at + i, record[i]);
+    }
+    staging.blockEnd = std::min(staging.blockStart + int{blockLength}, staging.size);
+}
+
+// Decodes the staged block into one plane of the drawing page, stopping at whichever comes
+// first: decodedLength bytes (at most one plane), or the end of the staged coded data.
+void decodeStaged(const Staging& staging, uint16_t drawBase, int decodedLength) {
+    const int limit = std::min(decodedLength, DecodedPlaneBytes);
+    int out = 0;
+    int in = staging.blockStart + BlockHeadBytes;
+    while (out < limit && in < staging.blockEnd) {
+        const uint8_t value = staging.get(in++);
+        int count = 1;
+        if (isRunByte(value)) {
+            if (in >= staging.blockEnd) break;
+            count = std::min(int{staging.get(in++)}, limit - out);
+        }
+        for (int i = 0; i < count; ++i)
+            adapter::writeVideo(static_cast<uint16_t>(drawBase + out + i), value);
+        out += count;
+    }
+}
+
+} // namespace
+
+std::string headerField(const MapHeader& header, int field) {
+    const uint8_t* bytes = header.bytes.data() + field * HeaderFieldBytes;
+    const int length = std::min<int>(bytes[0], HeaderFieldBytes - 1);
+    return std::string(reinterpret_cast<const char*>(bytes + 1), static_cast<std::size_t>(length));
+}
+
+int headerFieldLength(const MapHeader& header, int field) {
+    return header.bytes[static_cast<std::size_t>(field * HeaderFieldBytes)];
+}
+
+void setHeaderField(MapHeader& header, int field, std::string_view text) {
+    uint8_t* bytes = header.bytes.data() + field * HeaderFieldBytes;
+    const std::size_t length = std::min<std::size_t>(text.size(), HeaderFieldBytes - 1);
+    std::memset(bytes, 0, HeaderFieldBytes);
+    bytes[0] = static_cast<uint8_t>(length);
+    std::memcpy(bytes + 1, text.data(), length);
+}
+
+// A number is an optional sign, digits with an optional fraction, and an optional exponent;
+// leading blanks are skipped. Anything else, or a value beyond the range of a real, is 0.
+double parseNumber(std::string_view text) {
+    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+    bool negative = false;
+    if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
+        negative = text.front() == '-';
+        text.remove_prefix(1);
+    }
+    std::size_t p = 0;
+    auto digits = [&] {
+        const std::size_t from = p;
+        while (p < text.size() && text[p] >= '0' && text[p] <= '9') ++p;
+        return p - from;
+    };
+    std::size_t mantissaDigits = digits();
+    if (p < text.size() && text[p] == '.') {
+        ++p;
+        mantissaDigits += digits();
+    }
+    if (mantissaDigits == 0) return 0;
+    if (p < text.size() && (text[p] == 'e' || text[p] == 'E')) {
+        ++p;
+        if (p < text.size() && (text[p] == '+' || text[p] == '-')) ++p;
+        if (digits() == 0) return 0;
+    }
+    if (p != text.size()) return 0;
+    double value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc{} || end != text.data() + text.size()) return 0;
+    return negative ? -value : value;
+}
+
+double headerNumber(const MapHeader& header, int field) {
+    return parseNumber(headerField(header, field));
+}
+
+void readMapPlanes(dos::File& file, MapHeader& header, bool useRam) {
+    const uint16_t drawBase = ega::egaState.drawAddress;
+    const uint16_t hiddenBase =
+        ega::egaState.shownAddress == ega::Page0Address ? ega::Page1Address : ega::Page0Address;
+
+    // The heap buffer: taken at once for NORAM, and otherwise only for a block that cannot
+    // be staged in display memory; given back on every way out.
+    std::unique_ptr<uint8_t[]> heap;
+    auto heapBuffer = [&] {
+        if (!heap) heap = std::make_unique<uint8_t[]>(HeapBufferBytes);
+        return heap.get();
+    };
+    if (!useRam) heapBuffer();
+
+    uint8_t first[dos::RecordBytes];
+    for (int plane = 0; plane < 4; ++plane) {
+        programStaging();
+        dos::readRecords(file, first, 1);
+        const uint16_t decodedLength = readWord(first);
+        const uint16_t blockLength = readWord(first + 2);
+        const int records = recordsOfBlock(blockLength);
+
+        // The window holds a block of up to 32,767 bytes ending at its end, with the
+        // decoder's output trailing it. When the window is plane 3 of the page being drawn,
+        // the last plane's output could overtake coded bytes not yet read; such a block,
+        // and a longer one, goes through the heap buffer instead.
+        const int outputBytes = std::min<int>(decodedLength, DecodedPlaneBytes);
+        const int windowStart = MaxStagedBlockBytes - blockLength;
+        const bool overlapsOutput =
+            hiddenBase == drawBase && plane == StagingPlane && outputBytes > windowStart;
+        Staging staging;
+        if (useRam && blockLength <= MaxStagedBlockBytes && !overlapsOutput) {
+            staging.inDisplay = true;
+            staging.windowBase = hiddenBase;
+            staging.size = StagingWindowBytes;
+            staging.blockStart = windowStart;
+        } else {
+            staging.inDisplay = false;
+            staging.buffer = heapBuffer();
+            staging.size = HeapBufferBytes;
+            staging.blockStart = 0;
+        }
+        stageBlock(file, staging, first, records, blockLength);
+
+        programSequencer(adapter::MapMaskIndex, static_cast<uint8_t>(1 << plane));
+        decodeStaged(staging, drawBase, outputBytes);
+    }
+    dos::readRecords(file, header.bytes.data(), 1);
+}
+
+void normaliseHeader(MapHeader& header) {
+    for (int field = 0; field < HeaderFieldCount; ++field) {
+        uint8_t* bytes = header.bytes.data() + field * HeaderFieldBytes;
+        if (bytes[0] > HeaderFieldBytes - 1) bytes[0] = 0;
+        std::string copy(reinterpret_cast<const char*>(bytes + 1), bytes[0]);
+        if (std::any_of(copy.begin(), copy.end(), [](char c) {
+                const auto u = static_cast<unsigned char>(c);
+                return u < 32 || u > 126;
+            }))
+            copy.clear();
+        setHeaderField(header, field, copy);
+    }
+    if (headerField(header, MarkerField).size() < 2) setHeaderField(header, MarkerField, "!0");
+}
+
+std::size_t encodeRuns(const uint8_t* planeBytes, int count, uint8_t* out) {
+    std::size_t pos = 0;
+    int runCount = 0;
+    uint8_t runByte = 0;
+    auto flush = [&] {
+        while (runCount > 0) {
+            out[pos++] = runByte;
+            out[pos++] = static_cast<uint8_t>(std::min(runCount, MaxRunCount));
+            runCount -= MaxRunCount;
+        }
+        runCount = 0;
+    };
+    for (int i = 0; i < count; ++i) {
+        const uint8_t b = planeBytes[i];
+        if (runCount > 0 && b != runByte) flush();
+        if (isRunByte(b)) {
+            if (runCount == 0) runByte = b;
+            ++runCount;
+        } else {
+            out[pos++] = b;
+        }
+    }
+    flush();
+    return pos;
+}
+
+int encodePlane(dos::File& file, const uint8_t* planeBytes) {
+    std::vector<uint8_t> block(EncodeBufferBytes, 0);
+    putWord(block.data(), DecodedPlaneBytes);
+    const std::size_t pos =
+        BlockHeadBytes + encodeRuns(planeBytes, DecodedPlaneBytes, block.data() + BlockHeadBytes);
+    putWord(block.data() + 2, static_cast<uint16_t>(pos));
+    const int records = static_cast<int>((pos + dos::RecordBytes - 1) / dos::RecordBytes);
+    dos::writeRecords(file, block.data(), records);
+    return static_cast<int>(pos);
+}
+
+int writeMapPlanes(dos::File& file) {
+    std::vector<uint8_t> plane(DecodedPlaneBytes);
+    int longest = 0;
+    for (int p = 0; p < 4; ++p) {
+        programGraphics(adapter::ModeIndex, 0x00);
+        programGraphics(adapter::ReadMapSelectIndex, static_cast<uint8_t>(p));
+        for (int i = 0; i < DecodedPlaneBytes; ++i)
+            plane[static_cast<std::size_t>(i)] =
+                adapter::readVideo(static_cast<uint16_t>(ega::Page0Address + i));
+        longest = std::max(longest, encodePlane(file, plane.data()));
+    }
+    return longest;
+}
+
+} // namespace mapfile
