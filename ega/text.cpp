@@ -99,8 +99,8 @@ void drawChar(int16_t& x, int16_t y, uint8_t code) {
     const int slot = egaState.fontSlot & (FontSlotCount - 1);
     const int height = FontHeights[slot];
     const uint8_t* glyph = fetchFont(slot) + code * height;
-    // The pixel column within its byte, and the byte column, as the 16-bit shift and division
-    // of a coordinate on the screen give them.
+    // The pixel within its byte and the byte column; rounded down, so that a cell left of the
+    // screen is cut at its edge like one on the right.
     const int shift = x & 7;
     const int column = x >> 3;
     const auto cellMask = static_cast<uint16_t>(0xFF00 >> shift);

@@ -29,6 +29,16 @@ inline uint8_t pixelAt(int x, int y, uint16_t page = adapter::Page0Offset) {
     return adapter::peekPixel(page, x, y);
 }
 
+// The same in a copy of the planes.
+inline uint8_t pixelOf(const decltype(adapter::card.planes)& planes, int x, int y,
+                       uint16_t page = adapter::Page0Offset) {
+    const auto offset = static_cast<uint16_t>(page + y * adapter::RowBytes + x / 8);
+    uint8_t colour = 0;
+    for (int plane = 0; plane < adapter::PlaneCount; ++plane)
+        colour |= static_cast<uint8_t>((planes[plane][offset] >> (7 - x % 8) & 1) << plane);
+    return colour;
+}
+
 inline void setPixelDirect(int x, int y, uint8_t colour, uint16_t page = adapter::Page0Offset) {
     const auto offset = static_cast<uint16_t>(page + y * adapter::RowBytes + x / 8);
     const auto bit = static_cast<uint8_t>(0x80 >> (x % 8));
