@@ -1,0 +1,507 @@
+// REGRID run as a user runs it: fixture maps written with the map codec, build/regrid run in
+// a scratch directory, and the report, the exit code and the files it leaves checked.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "common/mapfile.h"
+#include "ega/ega.h"
+#include "platform/adapter.h"
+#include "platform/pc.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<uint8_t>;
+constexpr int PlaneSize = mapfile::DecodedPlaneBytes;
+
+struct Picture {
+    std::array<Bytes, 4> planes{Bytes(PlaneSize), Bytes(PlaneSize), Bytes(PlaneSize),
+                                Bytes(PlaneSize)};
+    mapfile::MapHeader header;
+};
+
+int pixelColour(const Picture& p, int x, int y) {
+    const int offset = y * 80 + x / 8, bit = 0x80 >> (x % 8);
+    int colour = 0;
+    for (int plane = 0; plane < 4; ++plane)
+        if (p.planes[size_t(plane)][size_t(offset)] & bit) colour |= 1 << plane;
+    return colour;
+}
+
+void setPixelColour(Picture& p, int x, int y, int colour) {
+    const int offset = y * 80 + x / 8, bit = 0x80 >> (x % 8);
+    for (int plane = 0; plane < 4; ++plane) {
+        uint8_t& b = p.planes[size_t(plane)][size_t(offset)];
+        b = uint8_t((colour >> plane) & 1 ? b | bit : b & ~bit);
+    }
+}
+
+// Every colour 0..7 in bands whose edges fall inside bytes: runs and other bytes mixed.
+Picture stripes(const char* marker) {
+    Picture p;
+    for (int y = 0; y < 350; ++y)
+        for (int x = 0; x < 640; ++x) setPixelColour(p, x, y, (x / 37 + y / 25) % 8);
+    mapfile::setHeaderField(p.header, 1, "90");
+    mapfile::setHeaderField(p.header, 2, "-90");
+    mapfile::setHeaderField(p.header, 3, "-180");
+    mapfile::setHeaderField(p.header, 4, "180");
+    mapfile::setHeaderField(p.header, mapfile::MarkerField, marker);
+    return p;
+}
+
+// The old convention brought to the current one, pixel by pixel: 6 to 3, then 4 to 0.
+Picture recoloured(Picture p) {
+    for (int y = 0; y < 350; ++y)
+        for (int x = 0; x < 640; ++x) {
+            int c = pixelColour(p, x, y);
+            if (c == 6) c = 3;
+            if (c == 4) c = 0;
+            setPixelColour(p, x, y, c);
+        }
+    return p;
+}
+
+void writeMap(const fs::path& path, const Picture& p) {
+    dos::File file;
+    dos::createOrFail(file, path.string());
+    for (const Bytes& plane : p.planes) mapfile::encodePlane(file, plane.data());
+    dos::writeRecords(file, p.header.bytes.data(), 1);
+    dos::closeFile(file);
+}
+
+// Decodes a map file as the clock's loader does, staging in display memory or in the heap.
+Picture readMap(const fs::path& path, bool useRam = true) {
+    adapter::resetCard();
+    ega::resetEga();
+    ega::setDefaults();
+    ega::enterGraphics();
+    Picture p;
+    dos::File file;
+    dos::openOrFail(file, path.string(), dos::FileMode::readRecords);
+    mapfile::readMapPlanes(file, p.header, useRam);
+    dos::closeFile(file);
+    for (int plane = 0; plane < 4; ++plane)
+        std::copy_n(adapter::card.planes[size_t(plane)].begin(), PlaneSize,
+                    p.planes[size_t(plane)].begin());
+    return p;
+}
+
+Bytes readBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void writeBytes(const fs::path& path, const Bytes& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+Bytes mapBytes(const Picture& p, const fs::path& scratch) {
+    writeMap(scratch, p);
+    Bytes bytes = readBytes(scratch);
+    fs::remove(scratch);
+    return bytes;
+}
+
+std::string shellQuoted(const std::string& s) {
+    std::string q = "'";
+    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+struct RegridResult {
+    int exitCode = -1;
+    std::string output;
+    std::vector<std::string> lines;
+};
+
+class RegridRun : public ::testing::Test {
+  protected:
+    fs::path base, work;
+
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "regrid-e2e-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        base = pattern;
+        work = base / "work";
+        fs::create_directory(work);
+        dos::setDataPath({});
+    }
+    void TearDown() override { fs::remove_all(base); }
+
+    // Runs build/regrid in the work directory; `limit` is a shell prefix such as "ulimit -f 40;".
+    RegridResult regrid(const std::vector<std::string>& arguments, const std::string& limit = "") {
+        std::string command = "cd " + shellQuoted(work.string()) + " && " + limit + " exec " +
+                              shellQuoted(std::string(QUIVENAL_BINARY_DIR) + "/regrid");
+        for (const auto& a : arguments) command += " " + shellQuoted(a);
+        command += " > " + shellQuoted((base / "stdout").string()) + " 2>&1";
+        const int status = std::system(("sh -c " + shellQuoted(command)).c_str());
+        RegridResult run;
+        run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
+        const Bytes out = readBytes(base / "stdout");
+        run.output.assign(out.begin(), out.end());
+        std::string line;
+        for (char c : run.output) {
+            if (c == '\n')
+                run.lines.push_back(line), line.clear();
+            else
+                line += c;
+        }
+        if (!line.empty()) run.lines.push_back(line);
+        return run;
+    }
+
+    // Every file under the work directory, with its bytes.
+    std::vector<std::pair<std::string, Bytes>> snapshot() const {
+        std::vector<std::pair<std::string, Bytes>> files;
+        for (const auto& e : fs::recursive_directory_iterator(work))
+            files.emplace_back(fs::relative(e.path(), work).string(),
+                               e.is_regular_file() ? readBytes(e.path()) : Bytes{});
+        std::sort(files.begin(), files.end());
+        return files;
+    }
+    std::set<std::string> names(const fs::path& dir) const {
+        std::set<std::string> result;
+        for (const auto& e : fs::directory_iterator(dir)) result.insert(e.path().filename());
+        return result;
+    }
+};
+
+bool contains(const RegridResult& run, const std::string& line) {
+    return std::find(run.lines.begin(), run.lines.end(), line) != run.lines.end();
+}
+
+const std::vector<std::string> usageLines = {
+    "REGRID [input file spec] [output file spec]",
+    " Converts maps files from old EGA/VGA QUIVENAL format to new format",
+    " [input file spec] may contain wild cards",
+    " [output file spec] must be in the form [path]*.[ext] if the",
+    "    input file spec contains wild cards",
+};
+
+TEST_F(RegridRun, GivesTheUsageForOtherThanTwoParameters) {
+    writeMap(work / "MAP1.EGA", stripes("!0"));
+    writeMap(work / "MAP2.EGA", stripes("!0"));
+    const auto before = snapshot();
+    struct Case {
+        std::vector<std::string> arguments;
+        bool saysQuote;
+    };
+    // Three parameters are what the shell makes of MAP*.EGA NEW/*.MAP unquoted: taking two
+    // of them would write MAP1.EGA over MAP2.EGA.
+    const Case cases[] = {
+        {{}, false}, {{"MAP1.EGA"}, false}, {{"MAP1.EGA", "MAP2.EGA", "X"}, true}};
+    for (const auto& c : cases) {
+        const RegridResult run = regrid(c.arguments);
+        EXPECT_EQ(run.exitCode, 1) << c.arguments.size();
+        ASSERT_GE(run.lines.size(), usageLines.size() + 1) << run.output;
+        EXPECT_TRUE(std::equal(usageLines.begin(), usageLines.end(), run.lines.begin()))
+            << run.output;
+        EXPECT_EQ(run.lines.back(), " ");
+        EXPECT_EQ(run.lines.size(), usageLines.size() + (c.saysQuote ? 3 : 1)) << run.output;
+        EXPECT_EQ(run.output.find("quote wild cards") != std::string::npos, c.saysQuote)
+            << run.output;
+        EXPECT_EQ(snapshot(), before) << c.arguments.size();
+    }
+}
+
+TEST_F(RegridRun, ReportsTheSpecsAndNamesWildCardOutputs) {
+    struct Case {
+        std::vector<std::string> inputs;
+        const char* inputSpec;
+        const char* outputSpec;
+        const char* outputDir; // created before the run, in the case given
+        std::vector<std::string> report;
+        std::set<std::string> written; // in outputDir
+    };
+    const Case cases[] = {
+        {{"MAP1.EGA", "MAP2.EGA", "OTHER.EGA"},
+         "map*.ega",
+         "NEW\\*.MAP",
+         "NEW",
+         {"Input Spec =MAP*.EGA", "Output Spec=NEW\\*.MAP", "Output Path=NEW\\", "Output Ext =MAP",
+          "Input Fmt  =Quivenal", "Output Fmt =Quivenal 1", "From MAP1.EGA", "To   NEW\\MAP1.MAP",
+          "From MAP2.EGA", "To   NEW\\MAP2.MAP"},
+         {"MAP1.MAP", "MAP2.MAP"}},
+        // A name without a dot gets one; the directory is found whatever its case.
+        {{"MAP1.EGA", "MAP5"},
+         "MAP*.*",
+         "new/*.map",
+         "new",
+         {"Input Spec =MAP*.*", "Output Spec=NEW/*.MAP", "Output Path=NEW/", "Output Ext =MAP",
+          "Input Fmt  =Quivenal", "Output Fmt =Quivenal 1", "From MAP1.EGA", "To   NEW/MAP1.MAP",
+          "From MAP5", "To   NEW/MAP5.MAP"},
+         {"MAP1.MAP", "MAP5.MAP"}},
+        // An empty extension: the name ends in "." and is stored without it.
+        {{"MAP1.EGA"},
+         "MAP*.EGA",
+         "NEW\\*",
+         "NEW",
+         {"Input Spec =MAP*.EGA", "Output Spec=NEW\\*", "Output Path=NEW\\", "Output Ext =",
+          "Input Fmt  =Quivenal", "Output Fmt =Quivenal 1", "From MAP1.EGA", "To   NEW\\MAP1."},
+         {"MAP1"}},
+    };
+    for (const auto& c : cases) {
+        fs::remove_all(work);
+        fs::create_directories(work / c.outputDir);
+        for (const auto& name : c.inputs) writeMap(work / name, stripes("!1"));
+        const RegridResult run = regrid({c.inputSpec, c.outputSpec});
+        EXPECT_EQ(run.exitCode, 0) << c.inputSpec << "\n" << run.output;
+        EXPECT_EQ(run.lines, c.report) << run.output;
+        EXPECT_EQ(names(work / c.outputDir), c.written) << c.outputSpec;
+        for (const auto& name : c.written)
+            EXPECT_EQ(readMap(work / c.outputDir / name).planes, stripes("!1").planes) << name;
+    }
+}
+
+TEST_F(RegridRun, FindingNothingReportsOnlyTheSpecs) {
+    const RegridResult run = regrid({"MAP*.EGA", "NEW/*.MAP"});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.lines.size(), 6u) << run.output;
+    EXPECT_TRUE(fs::is_empty(work));
+}
+
+// A batch converts each map by its own marker: only the old kind is recoloured.
+TEST_F(RegridRun, RecoloursOnlyMapsOfTheOldKindInABatch) {
+    for (const bool oldFirst : {true, false}) {
+        fs::remove_all(work);
+        fs::create_directories(work / "OUT");
+        const char* oldName = oldFirst ? "A.EGA" : "B.EGA";
+        const char* newName = oldFirst ? "B.EGA" : "A.EGA";
+        writeMap(work / oldName, stripes("!0"));
+        writeMap(work / newName, stripes("!1"));
+        const RegridResult run = regrid({"*.EGA", "OUT/*.EGA"});
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+        const Picture converted = readMap(work / "OUT" / oldName);
+        const Picture kept = readMap(work / "OUT" / newName);
+        EXPECT_EQ(converted.planes, recoloured(stripes("!0")).planes) << oldFirst;
+        EXPECT_EQ(kept.planes, stripes("!1").planes) << oldFirst;
+        EXPECT_EQ(mapfile::headerField(converted.header, mapfile::MarkerField), "!1");
+        EXPECT_EQ(mapfile::headerField(kept.header, mapfile::MarkerField), "!1");
+    }
+}
+
+TEST_F(RegridRun, DecidesTheKindFromTheMarker) {
+    struct Case {
+        const char* name;
+        const char* marker;
+        bool isRecoloured;
+        const char* written;
+    };
+    const Case cases[] = {
+        {"M0.EGA", "!0", true, "!1"},  {"M1.EGA", "!1", false, "!1"}, {"M2.EGA", "!2", true, "!1"},
+        {"M3.EGA", "!N", false, "!N"}, {"M4.EGA", "", true, "!1"},    {"M5.EGA", "N", true, "!1"},
+        {"M6.EGA", "xN", true, "!1"},
+    };
+    fs::create_directories(work / "OUT");
+    for (const auto& c : cases) writeMap(work / c.name, stripes(c.marker));
+    const RegridResult run = regrid({"M?.EGA", "OUT/*.EGA"});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    for (const auto& c : cases) {
+        const Picture out = readMap(work / "OUT" / c.name);
+        const Picture expected = c.isRecoloured ? recoloured(stripes(c.marker)) : stripes(c.marker);
+        EXPECT_EQ(out.planes, expected.planes) << c.marker;
+        EXPECT_EQ(mapfile::headerField(out.header, mapfile::MarkerField), c.written) << c.marker;
+    }
+}
+
+TEST_F(RegridRun, ConvertsAFileOntoItself) {
+    writeMap(work / "MAP2.EGA", stripes("!0"));
+    const RegridResult run = regrid({"MAP2.EGA", "MAP2.EGA"});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(names(work), std::set<std::string>{"MAP2.EGA"});
+    const Picture out = readMap(work / "MAP2.EGA");
+    EXPECT_EQ(out.planes, recoloured(stripes("!0")).planes);
+    EXPECT_EQ(mapfile::headerField(out.header, mapfile::MarkerField), "!1");
+}
+
+// Each field becomes its length (0..7), its characters and zero bytes; junk goes.
+TEST_F(RegridRun, NormalisesEveryOutputHeader) {
+    auto rawHeader = [](std::vector<uint8_t> marker) {
+        mapfile::MapHeader raw;
+        for (int i = 0; i < 128; ++i) raw.bytes[size_t(i)] = uint8_t(0xA0 + i % 50);
+        auto field = [&](int f, std::vector<uint8_t> bytes) {
+            std::copy(bytes.begin(), bytes.end(), raw.bytes.begin() + f * 8);
+        };
+        for (int f = 0; f < 16; ++f) field(f, {0});
+        field(0, {200, 'a', 'b'});                   // length above 7: empty
+        field(1, {2, '9', '0'});                     // junk after the text goes
+        field(2, {3, 'a', '\t', 'b'});               // a tab: empty
+        field(3, {3, 'a', 'b', 'c', 'x', 'y', 'z'}); // three characters, then four zeros
+        field(4, {7, '1', '2', '3', '4', '5', '6', '7'});
+        field(5, {1, 127}); // DEL is not printable
+        field(12, marker);
+        return raw;
+    };
+    std::vector<Bytes> expected(16, Bytes(8, 0));
+    expected[1] = {2, '9', '0', 0, 0, 0, 0, 0};
+    expected[3] = {3, 'a', 'b', 'c', 0, 0, 0, 0};
+    expected[4] = {7, '1', '2', '3', '4', '5', '6', '7'};
+    expected[12] = {2, '!', '1', 0, 0, 0, 0, 0};
+
+    // Without a marker the map is of the old kind and recoloured; with "!1" it keeps its
+    // colours, and its header is cleaned all the same.
+    for (const bool hasMarker : {false, true}) {
+        Picture p = stripes("!1");
+        p.header = rawHeader(hasMarker ? Bytes{2, '!', '1'} : Bytes{0});
+        writeMap(work / "IN.EGA", p);
+        const RegridResult run = regrid({"IN.EGA", "OUT.EGA"});
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+        const Bytes out = readBytes(work / "OUT.EGA");
+        ASSERT_GE(out.size(), 128u);
+        const auto header = out.end() - 128;
+        for (int f = 0; f < 16; ++f)
+            EXPECT_EQ(Bytes(header + f * 8, header + f * 8 + 8), expected[size_t(f)])
+                << "marker " << hasMarker << " field " << f;
+        EXPECT_EQ(readMap(work / "OUT.EGA").planes,
+                  hasMarker ? stripes("!1").planes : recoloured(stripes("!1")).planes);
+    }
+}
+
+TEST_F(RegridRun, CodesAClearPlaneInRunsOf255) {
+    Picture clear = stripes("!1");
+    for (Bytes& plane : clear.planes) std::fill(plane.begin(), plane.end(), 0);
+    writeMap(work / "IN.EGA", clear);
+    ASSERT_EQ(regrid({"IN.EGA", "OUT.EGA"}).exitCode, 0);
+    const Bytes out = readBytes(work / "OUT.EGA");
+    ASSERT_EQ(out.size(), 4u * 256 + 128); // four blocks of two records, then the header
+    Bytes block = {0x60, 0x6D, 224, 0};    // 28,000 decoded, 224 bytes of block
+    for (int i = 0; i < 109; ++i) block.insert(block.end(), {0x00, 255});
+    block.insert(block.end(), {0x00, 205});
+    block.resize(256, 0);
+    for (int plane = 0; plane < 4; ++plane)
+        EXPECT_EQ(Bytes(out.begin() + plane * 256, out.begin() + plane * 256 + 256), block)
+            << plane;
+}
+
+// Isolated zero bytes cost two bytes each: the block outgrows 32,767 bytes. It is written,
+// noted in the report, and the clock's loader reads it in both of its staging ways.
+TEST_F(RegridRun, WritesLongBlocksThatTheLoaderReads) {
+    Picture p = stripes("!1");
+    for (int i = 0; i < PlaneSize; ++i) p.planes[0][size_t(i)] = i % 2 ? 0x55 : 0x00;
+    writeMap(work / "IN.EGA", p);
+    const RegridResult run = regrid({"IN.EGA", "OUT.EGA"});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("42004 bytes"), std::string::npos) << run.output;
+    const Bytes out = readBytes(work / "OUT.EGA");
+    ASSERT_GT(out.size(), 42004u);
+    EXPECT_EQ(out[2] | out[3] << 8, 42004);
+    for (const bool useRam : {true, false})
+        EXPECT_EQ(readMap(work / "OUT.EGA", useRam).planes, p.planes) << useRam;
+}
+
+TEST_F(RegridRun, RoundTripsACurrentMap) {
+    Picture p = stripes("!1");
+    uint32_t seed = 12345; // bytes of every kind: runs, lone 0x00/0xFF, others
+    for (Bytes& plane : p.planes)
+        for (size_t i = 0; i < plane.size(); i += 7) {
+            seed = seed * 1103515245 + 12345;
+            plane[i] = uint8_t(seed >> 16);
+        }
+    writeMap(work / "IN.EGA", p);
+    ASSERT_EQ(regrid({"IN.EGA", "OUT.EGA"}).exitCode, 0);
+    const Picture out = readMap(work / "OUT.EGA");
+    EXPECT_EQ(out.planes, p.planes);
+    EXPECT_EQ(out.header.bytes, p.header.bytes);
+}
+
+// A damaged map ends the run with the report of its error; the maps before it stay written
+// and no output is left for it.
+TEST_F(RegridRun, EndsAtADamagedMapAfterWritingTheOnesBefore) {
+    const Bytes good = mapBytes(stripes("!0"), base / "good");
+    struct Case {
+        const char* what;
+        Bytes bytes;
+        int exitCode;
+        const char* message;
+    };
+    Bytes badLength = good, hugeDecode = good;
+    badLength[2] = 0xFF, badLength[3] = 0xFF; // a block longer than the file
+    hugeDecode[0] = 0xFF, hugeDecode[1] = 0xFF;
+    const Case cases[] = {
+        {"short", Bytes(good.begin(), good.begin() + 300), 100,
+         "Abnormal end to Regrid, Error 100, Disk read error"},
+        {"header missing", Bytes(good.begin(), good.end() - 128), 100,
+         "Abnormal end to Regrid, Error 100, Disk read error"},
+        {"block length past the end", badLength, 100,
+         "Abnormal end to Regrid, Error 100, Disk read error"},
+    };
+    for (const auto& c : cases) {
+        fs::remove_all(work);
+        fs::create_directories(work / "OUT");
+        writeBytes(work / "A.EGA", good);
+        writeBytes(work / "B.EGA", c.bytes);
+        writeBytes(work / "C.EGA", good);
+        const RegridResult run = regrid({"*.EGA", "OUT/*.EGA"});
+        EXPECT_EQ(run.exitCode, c.exitCode) << c.what << "\n" << run.output;
+        EXPECT_TRUE(contains(run, c.message)) << c.what << "\n" << run.output;
+        EXPECT_EQ(names(work / "OUT"), std::set<std::string>{"A.EGA"}) << c.what;
+        EXPECT_EQ(readMap(work / "OUT/A.EGA").planes, recoloured(stripes("!0")).planes) << c.what;
+        EXPECT_EQ(readBytes(work / "B.EGA"), c.bytes) << c.what;
+    }
+    // A block announcing more than a plane holds is the decoder's to refuse or to cut
+    // short; either way the run ends cleanly.
+    fs::remove_all(work);
+    fs::create_directories(work);
+    writeBytes(work / "B.EGA", hugeDecode);
+    const RegridResult run = regrid({"B.EGA", "OUT.EGA"});
+    EXPECT_LT(run.exitCode, 256) << run.output;
+}
+
+TEST_F(RegridRun, EndsAtADirectoryThatMatches) {
+    writeMap(work / "MAPA.EGA", stripes("!1"));
+    fs::create_directory(work / "MAPB.EGA");
+    fs::create_directory(work / "OUT");
+    const RegridResult run = regrid({"MAP*.EGA", "OUT/*.EGA"});
+    EXPECT_NE(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("Abnormal end to Regrid, Error " + std::to_string(run.exitCode)),
+              std::string::npos)
+        << run.output;
+    EXPECT_EQ(names(work / "OUT"), std::set<std::string>{"MAPA.EGA"});
+}
+
+// Output names the user did not mean: nothing is created.
+TEST_F(RegridRun, CreatesNoOutputFromAWildCardNameAlone) {
+    writeMap(work / "MAP1.EGA", stripes("!0"));
+    fs::create_directory(work / "NEW");
+    const auto before = snapshot();
+    // A plain input with a wild-card output: the name is taken as typed and cannot be made.
+    const RegridResult plain = regrid({"MAP1.EGA", "NEW/*.MAP"});
+    EXPECT_EQ(plain.exitCode, 3) << plain.output;
+    EXPECT_TRUE(contains(plain, "Abnormal end to Regrid, Error 3, Path not found")) << plain.output;
+    // A wild-card input with a plain output would write every input over itself.
+    const RegridResult wild = regrid({"MAP*.EGA", "OUT.EGA"});
+    EXPECT_EQ(wild.exitCode, 1) << wild.output;
+    EXPECT_EQ(snapshot(), before);
+}
+
+// A replaced file is put in place only when its new contents are complete: a write that
+// fails half way (here the file size limit) leaves the old file as it was.
+TEST_F(RegridRun, AnInterruptedReplaceLeavesTheOriginal) {
+    Picture big = stripes("!0");
+    for (Bytes& plane : big.planes)
+        for (int i = 0; i < PlaneSize; ++i) plane[size_t(i)] = i % 2 ? 0x55 : 0x00;
+    writeMap(work / "MAP1.EGA", big);
+    writeMap(work / "OLD.EGA", stripes("!1"));
+    const auto before = snapshot();
+    for (const char* output : {"MAP1.EGA", "OLD.EGA"}) {
+        const RegridResult run = regrid({"MAP1.EGA", output}, "ulimit -f 64; trap '' XFSZ;");
+        EXPECT_EQ(run.exitCode, 101) << output << "\n" << run.output;
+        EXPECT_TRUE(contains(run, "Abnormal end to Regrid, Error 101, Disk write error"))
+            << run.output;
+        EXPECT_EQ(snapshot(), before) << output;
+    }
+}
+
+} // namespace
