@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -57,13 +58,18 @@ bool isClean(const mapfile::MapHeader& header) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const std::string dir = [] {
-        char pattern[] = "/tmp/regrid-fuzz-XXXXXX";
-        if (!mkdtemp(pattern)) std::abort();
-        dos::setDataPath({});
-        return std::string(pattern);
-    }();
-    const std::string input = dir + "/IN.EGA", output = dir + "/OUT.EGA";
+    // In memory where the host has it (every file written is synced on closing); the two
+    // files are removed after each input.
+    static const std::string stem =
+        std::string(std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : "/tmp") +
+        "/regrid-fuzz-" + std::to_string(getpid());
+    static const bool isSetUp = (dos::setDataPath({}), true);
+    (void)isSetUp;
+    const std::string input = stem + ".in", output = stem + ".out";
+    struct Cleanup {
+        const std::string &a, &b;
+        ~Cleanup() { std::remove(a.c_str()), std::remove(b.c_str()); }
+    } cleanup{input, output};
     if (std::FILE* f = std::fopen(input.c_str(), "wb")) {
         std::fwrite(data, 1, size, f);
         std::fclose(f);
