@@ -1,0 +1,59 @@
+// Map files of arbitrary bytes read with every staging: in display memory behind the page
+// shown, in display memory that is also the page drawn, and in the heap buffer. Whatever
+// the block lengths say, nothing may be read or written outside the plane, the staging area
+// or the file; the only failure allowed is a short file (run-time error 100).
+#include <stdlib.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "common/mapfile.h"
+#include "ega/ega.h"
+#include "platform/adapter.h"
+#include "platform/pc.h"
+
+namespace {
+
+const std::string& fuzzFile() {
+    static const std::string path = [] {
+        char pattern[] = "/tmp/mapfile_fuzz_XXXXXX";
+        const char* made = mkdtemp(pattern);
+        // No change of directory: libFuzzer reads seed files by relative path as it goes.
+        if (made == nullptr) std::abort();
+        dos::setDataPath({});
+        return std::string(made) + "/Map1.EGA";
+    }();
+    return path;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+    std::FILE* out = std::fopen(fuzzFile().c_str(), "wb");
+    if (out == nullptr) std::abort();
+    if (size > 0) std::fwrite(data, 1, size, out);
+    std::fclose(out);
+
+    // The first byte, when there is one, picks the staging; the file is all of the input.
+    const int staging = size > 0 ? data[0] % 3 : 0;
+    adapter::resetCard();
+    ega::resetEga();
+    ega::setDefaults();
+    ega::enterGraphics();
+    if (staging == 1) ega::setPages(1, 0);
+    dos::File file;
+    if (dos::openForReading(file, fuzzFile(), dos::FileMode::readRecords) != 0) std::abort();
+    mapfile::MapHeader header;
+    try {
+        mapfile::readMapPlanes(file, header, staging != 2);
+        (void)mapfile::headerNumber(header, 1);
+        mapfile::normaliseHeader(header);
+    } catch (const dos::RunError& error) {
+        if (error.dosCode != 100) std::abort();
+    }
+    dos::abandonFile(file);
+    return 0;
+}
