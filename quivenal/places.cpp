@@ -1,6 +1,22 @@
 #include "quivenal/places.h"
 
+#include <charconv>
+#include <cmath>
+#include <string>
+
+#include "platform/files.h"
+#include "quivenal/labels.h"
+#include "quivenal/state.h"
+#include "quivenal/zones.h"
+
 namespace {
+
+constexpr bool isSeparator(char c) {
+    return c == ' ' || c == '/' || c == ':';
+}
+constexpr bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 SplitResult blankSplit() {
     SplitResult blank;
@@ -8,8 +24,11 @@ SplitResult blankSplit() {
     return blank;
 }
 
-constexpr bool isSeparator(char c) {
-    return c == ' ' || c == '/' || c == ':';
+// The length of a run of digits starting at `at`.
+std::size_t digitRun(std::string_view text, std::size_t at) {
+    std::size_t end = at;
+    while (end < text.size() && isDigit(text[end])) ++end;
+    return end - at;
 }
 
 } // namespace
@@ -41,4 +60,206 @@ void splitFields(std::string_view line) {
         betweenFields = false;
         if (split.fields[i].size() < FieldLength) split.fields[i] += c;
     }
+}
+
+bool parseReal(std::string_view text, double& value) {
+    // Optional sign, digits with an optional fraction (at least one digit), optional exponent;
+    // the number must fill the whole text.
+    std::size_t at = 0;
+    bool negative = false;
+    if (at < text.size() && (text[at] == '+' || text[at] == '-')) negative = text[at++] == '-';
+    const std::size_t start = at;
+    const std::size_t whole = digitRun(text, at);
+    at += whole;
+    std::size_t fraction = 0;
+    if (at < text.size() && text[at] == '.') {
+        fraction = digitRun(text, at + 1);
+        at += 1 + fraction;
+    }
+    if (whole + fraction == 0) return false;
+    if (at < text.size() && (text[at] == 'e' || text[at] == 'E')) {
+        std::size_t exponentAt = at + 1;
+        if (exponentAt < text.size() && (text[exponentAt] == '+' || text[exponentAt] == '-'))
+            ++exponentAt;
+        const std::size_t exponent = digitRun(text, exponentAt);
+        if (exponent == 0) return false;
+        at = exponentAt + exponent;
+    }
+    if (at != text.size()) return false;
+    double magnitude = 0;
+    const auto result = std::from_chars(text.data() + start, text.data() + at, magnitude);
+    // Too large (or too small) for a real: not a number.
+    if (result.ec != std::errc{} || !std::isfinite(magnitude)) return false;
+    value = negative ? -magnitude : magnitude;
+    return true;
+}
+
+double realOrZero(std::string_view text) {
+    double value = 0;
+    return parseReal(text, value) ? value : 0;
+}
+
+namespace {
+
+// The first line of the file when it is not a place: a zone line (one word) or an offset
+// line "H NAME [D]", H the hours the PC clock is behind universal time.
+void applyZoneLine() {
+    if (split.fields[2].empty()) {
+        zones.homeZone = zones.zoneTable[findZone(split.fields[1])];
+        return;
+    }
+    const double behindHours = realOrZero(split.fields[1]);
+    zones.homeZone.standardName = split.fields[2].substr(0, ZoneNameLength);
+    zones.homeZone.standardOffset = -behindHours;
+    // No daylight time ever applies to a zone given this way.
+    zones.homeZone.daylightEnd = -1000;
+    zones.pcZone = zones.homeZone;
+    double aheadHours = 0;
+    if (!split.fields[3].empty() && parseReal(split.fields[3], aheadHours))
+        zones.homeZone.standardOffset = aheadHours - behindHours;
+}
+
+bool beginsPlaceLine(const std::string& field) {
+    return !field.empty() && (field[0] == '+' || field[0] == '-' || isDigit(field[0]));
+}
+
+// The options field after its "!": the first label position, colour, font and a local time
+// in hours ahead of the home time. A number must end the field.
+void applyOptions(std::string_view options, Place& place) {
+    for (std::size_t at = 0; at < options.size(); ++at) {
+        switch (options[at]) {
+        case 'R':
+            place.firstPosition = 1;
+            break;
+        case 'L':
+            place.firstPosition = 2;
+            break;
+        case 'B':
+            place.firstPosition = 3;
+            break;
+        case 'A':
+            place.firstPosition = 4;
+            break;
+        case 'W':
+            place.colour = 7;
+            break;
+        case 'Y':
+            place.colour = 5;
+            break;
+        case 'E':
+            place.font = 0;
+            place.textHeight = 14;
+            break;
+        case 'D':
+            place.font = 2;
+            place.textHeight = 8;
+            break;
+        case '+':
+        case '-': {
+            double hours = 0;
+            if (!parseReal(options.substr(at), hours)) break;
+            // Quarter hours, kept only where they are a local-time mode (-95 to 127).
+            const double quarters = std::nearbyint(hours * 4);
+            if (quarters >= MinQuarterHours && quarters <= 127)
+                place.timeMode = static_cast<int8_t>(quarters);
+            return;
+        }
+        default:
+            break;
+        }
+    }
+}
+
+bool endsName(const std::string& field) {
+    return field.empty() || field[0] == '!';
+}
+
+// Fills the current slot and place from the split place line: latitude, longitude, the
+// name up to an empty field or the options field, then the options and the zone.
+void readPlaceLine(PlaceSlot& slot, Place& place) {
+    place = Place{};
+    slot.latitude = realOrZero(split.fields[1]);
+    slot.longitude = realOrZero(split.fields[2]);
+    slot.name.clear();
+    int field = 3;
+    for (; field <= FieldCount && !endsName(split.fields[field]); ++field) {
+        if (field > 3) slot.name += split.fieldSeparator[field];
+        slot.name += split.fields[field];
+    }
+    if (slot.name.size() > PlaceLineLength) slot.name.resize(PlaceLineLength);
+    if (field > FieldCount || split.fields[field].empty()) return;
+    applyOptions(std::string_view(split.fields[field]).substr(1), place);
+    if (field == FieldCount || split.fields[field + 1].empty()) return;
+    std::string_view zoneText = split.fields[field + 1];
+    if (zoneText[0] == '*') {
+        place.timeMode = ZoneTimeWithName;
+        zoneText.remove_prefix(1);
+    } else {
+        place.timeMode = ZoneTime;
+    }
+    place.zoneIndex = findZone(zoneText);
+}
+
+struct OpenPlaceFile {
+    dos::File file;
+    ~OpenPlaceFile() {
+        if (file.mode != dos::FileMode::closed) dos::abandonFile(file);
+    }
+};
+
+bool openPlaceFile(dos::File& file) {
+    const std::string mapPlaces = "qui" + std::to_string(settings.mapNumber) + ".dat";
+    if (dos::openForReading(file, mapPlaces, dos::FileMode::readText) == 0) return true;
+    return dos::openForReading(file, "quivenal.dat", dos::FileMode::readText) == 0;
+}
+
+} // namespace
+
+void placeAndLabelPlaces() {
+    placeData.places = {};
+    placeData.placeCount = 0;
+    placeData.anyTimeLabel = false;
+    OpenPlaceFile placeFile;
+    if (!openPlaceFile(placeFile.file)) {
+        state.homeName = "nowhere";
+        state.homeLatRad = 0;
+        state.homeLongRad = 0;
+        placeData.slots[1].latitude = 0;
+        placeData.slots[1].longitude = 0;
+        state.pcZoneOffset = 0;
+        return;
+    }
+    std::string line;
+    dos::readLine(placeFile.file, line, PlaceLineLength);
+    splitFields(line);
+    bool haveLine = beginsPlaceLine(split.fields[2]);
+    if (haveLine)
+        zones.homeZone = zones.pcZone;
+    else
+        applyZoneLine();
+
+    bool isFirstPlace = true;
+    int slot = 1;
+    while (placeData.placeCount < MaxPlaces) {
+        if (!haveLine) {
+            if (!dos::readLine(placeFile.file, line, PlaceLineLength)) break;
+            splitFields(line);
+        }
+        haveLine = false;
+        const int number = placeData.placeCount + 1;
+        Place& place = placeData.places[number];
+        readPlaceLine(placeData.slots[slot], place);
+        if (isFirstPlace) {
+            const PlaceSlot& home = placeData.slots[slot];
+            state.homeName = home.name.substr(0, HomeNameLength);
+            state.homeLatRad = home.latitude * degToRad;
+            state.homeLongRad = home.longitude * degToRad;
+            isFirstPlace = false;
+        }
+        if (placePlace(slot, number, place)) {
+            placeData.placeCount = number;
+            if (slot < PlaceSlotCount) ++slot;
+        }
+    }
+    dos::closeFile(placeFile.file);
 }

@@ -12,6 +12,7 @@ constexpr std::size_t FieldLength = 20;
 constexpr std::size_t PlaceLineLength = 80;
 constexpr int MaxPlaces = 300;
 constexpr int PlaceSlotCount = 4;
+constexpr std::size_t HomeNameLength = 20;
 
 // splitFields results, entries 1..20 (entry 0 unused).
 struct SplitResult {
@@ -21,8 +22,13 @@ struct SplitResult {
 extern SplitResult split;
 void splitFields(std::string_view line);
 
+// A field read as a real: an optional sign, digits with an optional fraction and an optional
+// exponent, filling the whole text. False (value untouched) when the text is not a number.
+bool parseReal(std::string_view text, double& value);
+double realOrZero(std::string_view text);
+
 struct PlaceSlot {
-    std::string name;  // at most 80 characters
+    std::string name; // at most 80 characters
     double latitude = 0;
     double longitude = 0;
 };
@@ -30,13 +36,15 @@ struct PlaceSlot {
 constexpr int8_t NoLocalTime = -127;
 constexpr int8_t ZoneTime = -99;
 constexpr int8_t ZoneTimeWithName = -98;
+// From this value up, timeMode counts quarter hours ahead of the home time.
+constexpr int8_t MinQuarterHours = -95;
 
 struct Place {
     uint8_t font = 2;
     uint8_t colour = 7;
     int8_t timeMode = NoLocalTime;
     int zoneIndex = 0;
-    int firstPosition = 1;  // 1 right, 2 left, 3 below, 4 above
+    int firstPosition = 1; // 1 right, 2 left, 3 below, 4 above
     int textHeight = 8;
     int16_t labelX = 0;
     int16_t labelY = 0;
@@ -45,8 +53,8 @@ struct Place {
 };
 
 struct Places {
-    std::array<PlaceSlot, PlaceSlotCount + 1> slots{};  // 1..4
-    std::array<Place, MaxPlaces + 1> places{};           // 1..300
+    std::array<PlaceSlot, PlaceSlotCount + 1> slots{}; // 1..4
+    std::array<Place, MaxPlaces + 1> places{};         // 1..300
     int placeCount = 0;
     bool anyTimeLabel = false;
 };

@@ -1,0 +1,95 @@
+// Reading and placing a full place file, and the local times drawn on every pass.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "ega/ega.h"
+#include "platform/adapter.h"
+#include "platform/files.h"
+#include "quivenal/labels.h"
+#include "quivenal/places.h"
+#include "quivenal/state.h"
+#include "quivenal/viewport.h"
+#include "quivenal/zones.h"
+
+namespace {
+
+// A directory holding qui1.dat: 300 places on a grid of 10 columns by 30 rows on the world
+// map, each with a name and a local time, every one of which finds room for its label.
+class PlaceFileDirectory {
+  public:
+    PlaceFileDirectory() {
+        previous = std::filesystem::current_path();
+        char name[] = "/tmp/places_bench_XXXXXX";
+        if (!mkdtemp(name)) std::abort();
+        directory = name;
+        std::ofstream out(directory / "qui1.dat");
+        out << "5 EST\n";
+        for (int row = 0; row < 30; ++row) {
+            for (int column = 0; column < 10; ++column) {
+                const int x = 10 + 60 * column;
+                const int y = 10 + 10 * row;
+                char line[80];
+                std::snprintf(line, sizeof line, "%.6f %.6f %c !+%d\n", 90 - y * (180.0 / 350),
+                              -180 + x * 0.5625, 'A' + column, row % 12);
+                out << line;
+            }
+        }
+    }
+    ~PlaceFileDirectory() {
+        std::filesystem::current_path(previous);
+        std::filesystem::remove_all(directory);
+    }
+    void enter() const { std::filesystem::current_path(directory); }
+
+  private:
+    std::filesystem::path directory;
+    std::filesystem::path previous;
+};
+
+void startClock() {
+    dos::setDataPath({});
+    resetSharedState();
+    resetZones();
+    resetPlaces();
+    resetViewport();
+    adapter::resetCard();
+    ega::resetEga();
+    ega::enterGraphics();
+    settings.showCities = true;
+    settings.markCities = true;
+    state.mapAreaBottom = 321;
+}
+
+void readAndPlaceThreeHundredPlaces(benchmark::State& run) {
+    PlaceFileDirectory files;
+    files.enter();
+    startClock();
+    for (auto _ : run) {
+        placeAndLabelPlaces();
+        benchmark::DoNotOptimize(placeData.placeCount);
+    }
+    if (placeData.placeCount != MaxPlaces) run.SkipWithError("not every place was placed");
+}
+BENCHMARK(readAndPlaceThreeHundredPlaces)->Unit(benchmark::kMillisecond);
+
+void drawThreeHundredTimeLabels(benchmark::State& run) {
+    PlaceFileDirectory files;
+    files.enter();
+    startClock();
+    placeAndLabelPlaces();
+    ega::egaState.fontSlot = 0;
+    state.homeTime = 16037.5;
+    for (auto _ : run) {
+        state.homeTime += 1.0 / 1440;
+        drawTimeLabels();
+    }
+    if (placeData.placeCount != MaxPlaces) run.SkipWithError("not every place was placed");
+}
+BENCHMARK(drawThreeHundredTimeLabels)->Unit(benchmark::kMicrosecond);
+
+} // namespace

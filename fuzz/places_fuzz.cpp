@@ -1,0 +1,59 @@
+// Arbitrary place files through reading, placing and the local times. The first byte picks
+// the name and marker flags and the legend's height; the rest is the file.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "ega/ega.h"
+#include "platform/adapter.h"
+#include "platform/files.h"
+#include "quivenal/labels.h"
+#include "quivenal/places.h"
+#include "quivenal/state.h"
+#include "quivenal/viewport.h"
+#include "quivenal/zones.h"
+
+namespace {
+
+void enterScratchDirectory() {
+    char name[] = "/tmp/places_fuzz_XXXXXX";
+    if (!mkdtemp(name)) std::abort();
+    std::filesystem::current_path(name);
+    dos::setDataPath({});
+    adapter::resetCard();
+    ega::resetEga();
+    ega::enterGraphics();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+    static const bool started = (enterScratchDirectory(), true);
+    (void)started;
+    if (size == 0) return 0;
+    const uint8_t flags = data[0];
+    {
+        std::ofstream out("qui1.dat", std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(data + 1), static_cast<std::streamsize>(size - 1));
+    }
+    resetSharedState();
+    resetZones();
+    resetPlaces();
+    resetViewport();
+    zones.zoneTable[1] = {"EST", "EST", "EDT", -5, -4, 16000, 16100};
+    zones.zoneTable[2] = {"AEST", "AEST", "", 10, 10, 0, 0};
+    zones.zoneCount = 2;
+    settings.showCities = flags & 1;
+    settings.markCities = flags & 2;
+    const int16_t bottoms[] = {349, 335, 321, 321};
+    state.mapAreaBottom = bottoms[(flags >> 2) & 3];
+    if (flags & 16) setViewport({60, 30, 150, 250});
+    placeAndLabelPlaces();
+    state.homeTime = 16037.5;
+    state.universalTime = 16050.25;
+    drawTimeLabels();
+    dos::closeAllFiles();
+    return 0;
+}
