@@ -42,9 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     resetZones();
     resetPlaces();
     resetViewport();
-    zones.zoneTable[1] = {"EST", "EST", "EDT", -5, -4, 16000, 16100};
-    zones.zoneTable[2] = {"AEST", "AEST", "", 10, 10, 0, 0};
-    zones.zoneCount = 2;
+    defineZone("ZONE EST EST -5 EDT -4 88/4/3/7 88/10/30/6");
+    defineZone("ZONE AEST AEST 10");
     settings.showCities = flags & 1;
     settings.markCities = flags & 2;
     const int16_t bottoms[] = {349, 335, 321, 321};

@@ -198,7 +198,7 @@ TEST_F(Labels, NothingDrawnNearTheScreenEdge) {
 }
 
 TEST_F(Labels, LabelRoomForLocalTimeAndZoneName) {
-    zones.zoneTable[1] = {"EST", "EST", "EDT", -5, -4, 0, 0};
+    zones.zoneTable[1] = zoneRule("EST", "EST", "EDT", -5, -4, 0, 0);
     zones.zoneCount = 1;
     struct Case {
         int8_t timeMode;
@@ -266,7 +266,7 @@ TEST_F(TimeLabels, HomeTimePlusQuarterHoursRunWithTheClock) {
 }
 
 TEST_F(TimeLabels, ZoneTimesFollowTheDaylightPeriod) {
-    zones.zoneTable[1] = {"EST", "EST", "EDT", -5, -4, 16000.0, 16100.5};
+    zones.zoneTable[1] = zoneRule("EST", "EST", "EDT", -5, -4, 16000.0, 16100.5);
     zones.zoneCount = 1;
     writeFile("qui1.dat",
               "EST\n" + lineAt(300, 100, "Boston ! *EST") + lineAt(300, 200, "Lima ! EST"));

@@ -61,6 +61,21 @@ class PlacesFixture : public ::testing::Test {
         return numbers + std::string(rest) + "\n";
     }
 
+    // A zone as a ZONE keyword leaves it.
+    static ZoneRule zoneRule(const char* key, const char* standardName, const char* daylightName,
+                             double standardOffset, double daylightOffset, DayNumber start,
+                             DayNumber end) {
+        ZoneRule zone;
+        zone.key = key;
+        zone.standardName = standardName;
+        zone.daylightName = daylightName;
+        zone.standardOffset = standardOffset;
+        zone.daylightOffset = daylightOffset;
+        zone.daylightStart = start;
+        zone.daylightEnd = end;
+        return zone;
+    }
+
     static uint8_t pixel(int x, int y) { return adapter::peekPixel(adapter::Page0Offset, x, y); }
 
     std::filesystem::path directory;

@@ -97,8 +97,8 @@ class PlaceFile : public PlacesFixture {
   protected:
     // Zones EST (with a daylight period) and AEST, as ZONE keywords would leave them.
     static void defineTestZones() {
-        zones.zoneTable[1] = {"EST", "EST", "EDT", -5, -4, 15800.0, 16000.0};
-        zones.zoneTable[2] = {"AEST", "AEST", "AEDT", 10, 11, 0, 0};
+        zones.zoneTable[1] = zoneRule("EST", "EST", "EDT", -5, -4, 15800.0, 16000.0);
+        zones.zoneTable[2] = zoneRule("AEST", "AEST", "AEDT", 10, 11, 0, 0);
         zones.zoneCount = 2;
     }
 };
@@ -114,7 +114,7 @@ TEST_F(PlaceFile, FirstLineChoosesTheZones) {
         double pcOffset;
         bool noDaylight; // both zones' daylight period ends at -1000
     };
-    const ZoneRule marker{"PCZ", "PCZ", "PCZ", 3, 3, 0, 0};
+    const ZoneRule marker = zoneRule("PCZ", "PCZ", "PCZ", 3, 3, 0, 0);
     const Case cases[] = {
         {"zone line", "EST", true, "EST", -5, "PCZ", 3, false},
         {"zone line, zone not defined", "EST", false, "GMT", 0, "PCZ", 3, false},
@@ -253,7 +253,8 @@ TEST_F(PlaceFile, MapZeroReadsQui0) {
 }
 
 TEST_F(PlaceFile, AReadErrorEndsWithTheDosCode) {
-    std::filesystem::create_directory("qui1.dat");
+    // The process's own memory opens as a file, and reading its first page fails.
+    std::filesystem::create_symlink("/proc/self/mem", "qui1.dat");
     try {
         placeAndLabelPlaces();
         FAIL() << "a place file that cannot be read was taken as read";
