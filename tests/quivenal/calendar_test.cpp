@@ -1,5 +1,8 @@
 #include "quivenal/calendar.h"
 
+#include "platform/clock.h"
+#include "platform/pc.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -121,6 +124,15 @@ TEST(CalendarTest, FieldsAreAddressedByPosition) {
     parts.at(7) = 2;
     EXPECT_EQ(parts.second, 1);
     EXPECT_EQ(parts.year, 2);
+}
+
+TEST(CalendarTest, ClockReadsThePcClockToTheSecond) {
+    platform::resetPlatform();
+    platform::setClock({1988, 6, 21, 12, 0, 0});
+    EXPECT_EQ(clockNow(), 15878.5);
+    platform::setClock({1999, 12, 31, 23, 59, 59});
+    EXPECT_EQ(formatDayNumber(clockNow()), "99/12/31 23:59:59");
+    platform::resetPlatform();
 }
 
 } // namespace

@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 
+#include "platform/pc.h"
+#include "quivenal/keywords.h"
 #include "quivenal/state.h"
 
 namespace {
@@ -388,6 +392,39 @@ TEST_F(DatabaseZonesTest, PcClockInADatabaseZoneGivesTheSameUniversalTime) {
         EXPECT_NEAR(state.universalTime, universal, OneSecond / 10) << c.tz;
         EXPECT_NEAR(state.homeTime, c.pcTime, OneSecond / 10) << c.tz;
     }
+}
+
+TEST_F(DatabaseZonesTest, KeywordReportsAnUnknownNameOnlyAtThePrompt) {
+    const auto screen = [] {
+        std::string text;
+        for (int row = 1; row <= console::Rows; ++row) text += console::screenLine(row) + "\n";
+        return text;
+    };
+    platform::resetPlatform();
+    applyKeyword("TZ NYC Mars/Olympus_Mons"); // start-up: no message
+    EXPECT_EQ(screen().find("Mars"), std::string::npos);
+    state.page0Address = 0; // the display pages exist: keywords come from the P prompt
+    applyKeyword("TZ NYC Mars/Olympus_Mons");
+    EXPECT_NE(screen().find("Unknown time zone: TZ NYC Mars/Olympus_Mons"), std::string::npos);
+    EXPECT_EQ(zones.zoneCount, 0);
+    applyKeyword("TZ NYC America/New_York");
+    EXPECT_EQ(screen().find("America"), std::string::npos);
+    EXPECT_EQ(zones.zoneCount, 1);
+    platform::resetPlatform();
+}
+
+TEST_F(DatabaseZonesTest, ShowZoneListsADatabaseEntry) {
+    platform::resetPlatform();
+    ASSERT_TRUE(followDatabaseZone("NYC", "America/New_York", at(2026, 7, 1, 0)));
+    applyKeyword("PCZONE NYC");
+    applyKeyword("SHOWZONE");
+    char expected[128];
+    std::snprintf(expected, sizeof expected, "%4d%8s%8s%8s%10.3f%10.3f%15.6f%15.6f", 1, "NYC",
+                  "EST", "EDT", -5.0, -4.0, at(2026, 3, 8, 7), at(2026, 11, 1, 6));
+    EXPECT_EQ(console::screenLine(2).substr(0, std::strlen(expected)), expected);
+    // the PC zone, numbered after the table, is a copy of it
+    EXPECT_EQ(console::screenLine(3).substr(0, 12), "   2     NYC");
+    platform::resetPlatform();
 }
 
 } // namespace
