@@ -63,9 +63,9 @@ void showHelp(bool wait) {
         console::gotoXY(PromptColumn, PromptRow);
         console::write("Press any key to continue");
         discardWaitingKeys();
-        // The blocking read is the wait; the key it returns and any second code of an
-        // extended key are thrown away with the rest.
-        console::readKey();
+        // The key that ends the wait, and the second code of an extended key, are not seen
+        // by the program.
+        console::waitForKey();
         discardWaitingKeys();
     }
     console::setTextAttribute(NormalAttribute);

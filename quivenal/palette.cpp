@@ -58,7 +58,9 @@ void writeEntry(int entry) {
     console::write(std::string(number) + "    ");
 }
 
-void drawEditorScreen() {
+} // namespace
+
+void drawColourEditor() {
     ega::setPalette(palette);
     console::setTextAttribute(EditorAttribute);
     console::clearScreen();
@@ -74,6 +76,8 @@ void drawEditorScreen() {
     console::writeLine();
     console::write("Enter change ## and rgb Code - ");
 }
+
+namespace {
 
 // Digits anywhere form the entry number; each of r g b R G B sets its bit; all else is
 // ignored. Returns false for the empty line that ends the editor.
@@ -98,10 +102,11 @@ bool applyEditorLine(const std::string& line) {
 
 void editColours() {
     for (;;) {
-        drawEditorScreen();
+        drawColourEditor();
         if (!applyEditorLine(console::readLine(EditorLineLength))) break;
     }
-    // A mode set brings back the standard text colours.
+    // A text mode set brings back the standard colours and, as on the PC, a clear screen.
     bios::setVideoMode(adapter::TextMode);
     console::setTextAttribute(NormalAttribute);
+    console::clearScreen();
 }
