@@ -1,0 +1,387 @@
+#!/usr/bin/env node
+// Makes the shipped place files and configuration from the city-timezones gazetteer:
+//   quivenal.dat    the world map's cities (first line LOCAL, home Greenwich first)
+//   qui<n>.dat      the cities of each regional map n of maps.txt
+//   quconfig.dat    names and markers on, the local zone, and one TZ line per zone key used
+// Cities are chosen largest first, keeping only those whose label the clock can place
+// without meeting an earlier label or marker, so every map stays readable.
+//
+// usage: node mkplaces.mjs --cities=cityMap.json --maps=maps.txt --output=DIR
+import fs from 'node:fs';
+import path from 'node:path';
+
+const args = Object.fromEntries(process.argv.slice(2).map((a) => {
+    const m = /^--([a-z]+)=(.*)$/.exec(a);
+    if (!m) throw new Error(`unknown argument ${a}`);
+    return [m[1], m[2]];
+}));
+for (const name of ['cities', 'maps', 'output'])
+    if (!args[name]) throw new Error(`--${name}= is missing`);
+
+// ---- The screen and the clock's label placement -------------------------------------------
+
+const MaxX = 639;
+const MaxY = 349;
+const MapAreaBottom = 321; // with the full legend, the default
+const LabelHeight = 8;     // the default 8-pixel font
+const TimeSpaces = '      ';
+const MaxZoneKeys = 75;    // the zone table holds 80; LOCAL and some room for the user
+const MaxLineLength = 80;
+
+function roundHalfEven(v) {
+    const r = Math.round(v);
+    return Math.abs(v % 1) === 0.5 && r % 2 !== 0 ? r - 1 : r;
+}
+
+function projection(map) {
+    const lonLow = map.east > 180 ? map.west : -180;
+    return {
+        map,
+        lonLow,
+        lonHigh: lonLow + 360,
+        scaleX: (MaxX + 1) / (map.east - map.west),
+        scaleY: (MaxY + 1) / (map.north - map.south),
+    };
+}
+
+function wrapLongitude(p, lon) {
+    while (lon > p.lonHigh) lon -= 360;
+    while (lon < p.lonLow) lon += 360;
+    return lon;
+}
+
+const clamp = (v, max) => Math.min(Math.max(v, 0), max);
+const toX = (p, lon) => clamp(roundHalfEven((wrapLongitude(p, lon) - p.map.west) * p.scaleX), MaxX);
+const toY = (p, lat) => clamp(roundHalfEven((p.map.north - lat) * p.scaleY), MaxY);
+
+// The four label positions of the clock: right, left, below, above.
+function labelCorner(position, x, y, w, h) {
+    switch (position) {
+    case 1: return [x + 7, y - Math.trunc(h / 2)];
+    case 2: return [x - 7 - 2 * Math.trunc(w / 2), y - Math.trunc(h / 2)];
+    case 3: return [x - Math.trunc(w / 2), y + 4];
+    default: return [x - Math.trunc(w / 2), y - 12];
+    }
+}
+
+const boxesMeet = (a, b) => a.x1 <= b.x2 && b.x1 <= a.x2 && a.y1 <= b.y2 && b.y1 <= a.y2;
+
+// Where a label may go so that the clock puts it there too: at the position its option letter
+// names, inside the map area, not meeting an earlier label. Beyond the clock's own rule, a
+// label must not cover an earlier marker, its marker must not lie under an earlier label or
+// close to an earlier marker, and the cross must be one the clock draws (not at the very edge).
+// The result is the free boxes by position (1 to 4), or null when the marker itself is refused.
+function freeLabelBoxes(layout, x, y, text) {
+    if (!(x > 0 && x < MaxX && y > 0 && y < MapAreaBottom)) return null;
+    if (y <= 3 || y >= MaxY - 3 || x <= 4 || x >= MaxX - 4) return null;
+    const marker = {x1: x - 4, y1: y - 3, x2: x + 4, y2: y + 3};
+    const near = {x1: x - 7, y1: y - 5, x2: x + 7, y2: y + 5};
+    if (layout.markers.some((m) => boxesMeet(m, near))) return null;
+    if (layout.labels.some((l) => boxesMeet(l, marker))) return null;
+    const w = 8 * text.length, h = LabelHeight;
+    const boxes = [];
+    for (let position = 1; position <= 4; ++position) {
+        const [xl, yl] = labelCorner(position, x, y, w, h);
+        if (yl <= 0 || xl <= 0 || yl + h >= MapAreaBottom || xl + w >= MaxX) continue;
+        const box = {x1: xl, y1: yl, x2: xl + w, y2: yl + h, position, marker, text};
+        if (layout.labels.some((l) => boxesMeet(l, box))) continue;
+        if (layout.markers.some((m) => boxesMeet(m, box))) continue;
+        boxes.push(box);
+    }
+    return boxes.length ? boxes : null;
+}
+
+// Of the free boxes, the one that covers the fewest markers of the cities still to come
+// (earlier positions first on a tie); it is taken into the layout.
+function chooseBox(layout, boxes, upcoming) {
+    let best = null, bestCost = Infinity;
+    for (const box of boxes) {
+        const grown = {x1: box.x1 - 4, y1: box.y1 - 4, x2: box.x2 + 4, y2: box.y2 + 4};
+        const cost = upcoming.filter((u) => u.x >= grown.x1 && u.x <= grown.x2 &&
+                                            u.y >= grown.y1 && u.y <= grown.y2).length;
+        if (cost < bestCost) { best = box; bestCost = cost; }
+    }
+    layout.labels.push(best);
+    layout.markers.push(best.marker);
+    return best;
+}
+
+const PositionLetter = ['', '', 'L', 'B', 'A'];
+
+// ---- Time zones: zones that keep the same time through 2026 and 2027 share one key ---------
+
+const offsetFormats = new Map();
+function offsetMinutes(zone, t) {
+    let f = offsetFormats.get(zone);
+    if (!f) {
+        f = new Intl.DateTimeFormat('en-US', {timeZone: zone, timeZoneName: 'longOffset'});
+        offsetFormats.set(zone, f);
+    }
+    const name = f.formatToParts(t).find((part) => part.type === 'timeZoneName').value;
+    const m = /^GMT(?:([+-])(\d\d):(\d\d))?$/.exec(name);
+    if (!m) throw new Error(`unexpected offset ${name} of ${zone}`);
+    return m[1] ? (m[1] === '-' ? -1 : 1) * (Number(m[2]) * 60 + Number(m[3])) : 0;
+}
+
+// The offsets of a zone and the hours at which they change, from 2026 to the end of 2027.
+const signatures = new Map();
+function zoneSignature(zone) {
+    if (signatures.has(zone)) return signatures.get(zone);
+    const hour = 3600e3, step = 6 * hour;
+    const start = Date.UTC(2026, 0, 1), end = Date.UTC(2028, 0, 1);
+    let previous = offsetMinutes(zone, start);
+    const parts = [String(previous)];
+    for (let t = start + step; t <= end; t += step) {
+        const now = offsetMinutes(zone, t);
+        if (now === previous) continue;
+        let changeAt = t;
+        for (let u = t - step + hour; u <= t; u += hour)
+            if (offsetMinutes(zone, u) !== previous) { changeAt = u; break; }
+        parts.push(`${changeAt / hour}:${now}`);
+        previous = now;
+    }
+    const signature = parts.join(' ');
+    signatures.set(zone, signature);
+    return signature;
+}
+
+// ---- Cities -------------------------------------------------------------------------------
+
+// Names as the gazetteer spells them that are misspelt or not the usual English name.
+const Renames = {
+    'Shenyeng': 'Shenyang', 'Kobenhavn': 'Copenhagen', 'Rangoon': 'Yangon', 'Xian': "Xi'an",
+    'Shijianzhuang': 'Shijiazhuang', 'Ujungpandang': 'Makassar', 'Mudangiang': 'Mudanjiang',
+    'Jianmen': 'Jiangmen', 'Jullundur': 'Jalandhar', 'Ft. Worth': 'Fort Worth',
+    'Ndjamena': "N'Djamena", 'Banghazi': 'Benghazi', 'Sholapur': 'Solapur', 'Nasik': 'Nashik',
+    'Haora': 'Howrah', 'Hims': 'Homs', 'Washington, D.C.': 'Washington',
+    'Tel Aviv-Yafo': 'Tel Aviv', "Puch'on": 'Bucheon', 'Songnam': 'Seongnam', 'El Giza': 'Giza',
+    'Makkah': 'Mecca', 'Ad Damman': 'Dammam', 'Dnipropetrovsk': 'Dnipro', 'Kelang': 'Klang',
+    'Bhubaneshwar': 'Bhubaneswar', 'Vishakhapatnam': 'Visakhapatnam', 'Odessa': 'Odesa',
+    'Sanaa': "Sana'a", 'St. Petersburg': 'St Petersburg',
+    'Tanjungkarang-Telubketung': 'Bandar Lampung', 'Wanxian': 'Wanzhou', 'Masan': 'Changwon',
+    'Chhatrapati Sambhajinagar': 'Aurangabad', 'Thiruvananthapuram': 'Trivandrum',
+    'Dusseldorf': 'Duesseldorf', 'Koln': 'Cologne', 'Munchen': 'Munich', 'Goteborg': 'Gothenburg',
+    'Al Kuwayt': 'Kuwait City', 'Kuwait': 'Kuwait City',
+    'Ar Riyad': 'Riyadh',
+    'Ulaanbaatar': 'Ulan Bator', 'Bombay': 'Mumbai', 'Calcutta': 'Kolkata',
+};
+
+// Old names of zones that the database keeps as aliases, and zones the gazetteer gives
+// cities that keep another zone's time.
+const CurrentZoneNames = {
+    'Asia/Rangoon': 'Asia/Yangon', 'America/Godthab': 'America/Nuuk',
+    'Asia/Katmandu': 'Asia/Kathmandu', 'Asia/Saigon': 'Asia/Ho_Chi_Minh',
+    'Europe/Kiev': 'Europe/Kyiv', 'Asia/Calcutta': 'Asia/Kolkata',
+    'America/Buenos_Aires': 'America/Argentina/Buenos_Aires',
+};
+const ZoneOfCity = {'Lhasa|CN': 'Asia/Shanghai'};
+
+function displayName(city) {
+    // The gazetteer's own name where it is plain ASCII, else its ASCII form, accents dropped.
+    const ascii = (text) => text.normalize('NFD').replace(/[\u0300-\u036f]/g, '');
+    const raw = /^[\x20-\x7e]+$/.test(city.city) ? city.city : ascii(city.city_ascii);
+    const name = Renames[raw] ?? raw;
+    return name.replace(/\s+/g, ' ').trim();
+}
+
+function readCities(file) {
+    const all = JSON.parse(fs.readFileSync(file, 'utf8'));
+    const cities = [];
+    for (const c of all) {
+        const name = displayName(c);
+        // Names whose characters the place file could not hold as they are.
+        if (!/^[A-Za-z][A-Za-z .'-]*$/.test(name) || name.length > 24) continue;
+        if (!(c.pop > 0) || !c.timezone) continue;
+        const zone = ZoneOfCity[`${name}|${c.iso2}`] ?? CurrentZoneNames[c.timezone] ?? c.timezone;
+        cities.push({name, lat: c.lat, lon: c.lng, pop: c.pop, zone, country: c.iso2});
+    }
+    cities.sort((a, b) => b.pop - a.pop || a.name.localeCompare(b.name));
+    // The same name twice close together is one city listed twice.
+    const kept = [];
+    for (const c of cities)
+        if (!kept.some((k) => k.name === c.name && Math.abs(k.lat - c.lat) < 1 &&
+                              Math.abs(k.lon - c.lon) < 1))
+            kept.push(c);
+    return kept;
+}
+
+function readMaps(file) {
+    return fs.readFileSync(file, 'utf8').split('\n')
+        .filter((line) => line.trim() && !line.startsWith('#'))
+        .map((line) => {
+            const [number, north, south, west, east, flags, ...title] = line.trim().split(/\s+/);
+            return {number: Number(number), north: Number(north), south: Number(south),
+                    west: Number(west), east: Number(east), flags, title: title.join(' ')};
+        });
+}
+
+// ---- Zone keys ----------------------------------------------------------------------------
+
+// One key per group of zones of one region of the database (Europe, Africa, America, ...)
+// that keep the same time, named after the group's zone with the most people in the gazetteer,
+// which is the zone the configuration follows. When the keys run out, a city takes the key of
+// a zone of another region that keeps the same time.
+// Zones outside Europe's part of the database that keep European rules.
+const EuropeanZones = new Set(['Africa/Ceuta', 'Atlantic/Canary', 'Atlantic/Madeira',
+                               'Atlantic/Faroe', 'Asia/Nicosia', 'Asia/Famagusta']);
+const regionOf = (zone) => EuropeanZones.has(zone) ? 'Europe' : zone.split('/')[0];
+
+function makeZoneKeys(cities) {
+    const signatureOf = (zone) => {
+        try {
+            return zoneSignature(zone);
+        } catch {
+            return null; // a zone this machine's database does not know
+        }
+    };
+    const people = new Map(); // group -> zone -> people
+    for (const c of cities) {
+        const signature = signatureOf(c.zone);
+        if (!signature) continue;
+        const group = `${signature}|${regionOf(c.zone)}`;
+        if (!people.has(group)) people.set(group, new Map());
+        const zones = people.get(group);
+        zones.set(c.zone, (zones.get(c.zone) ?? 0) + c.pop);
+    }
+    const representative = (group) =>
+        [...people.get(group)].sort((a, b) => b[1] - a[1] || a[0].localeCompare(b[0]))[0][0];
+    const keys = new Map();  // group -> key, in the order first used
+    const zoneOfKey = new Map();
+    const used = new Set(['LOCAL']);
+    return {
+        keys,
+        zoneOfKey,
+        keyFor(city) {
+            const signature = signatureOf(city.zone);
+            if (!signature) return null;
+            const group = `${signature}|${regionOf(city.zone)}`;
+            if (keys.has(group)) return keys.get(group);
+            if (keys.size >= MaxZoneKeys) {
+                for (const [g, key] of keys) if (g.startsWith(signature + '|')) return key;
+                return null;
+            }
+            const zone = people.has(group) ? representative(group) : city.zone;
+            const letters = zone.split('/').pop().replace(/[^A-Za-z]/g, '').toUpperCase();
+            let key = letters.slice(0, 7);
+            for (let n = 2; used.has(key); ++n) key = letters.slice(0, 6) + n;
+            used.add(key);
+            keys.set(group, key);
+            zoneOfKey.set(key, zone);
+            return key;
+        },
+    };
+}
+
+// ---- Place files --------------------------------------------------------------------------
+
+const Greenwich = {name: 'Greenwich', lat: 51.48, lon: 0, zone: 'Europe/London', country: 'GB'};
+
+const degrees = (v) => {
+    const text = v.toFixed(2).replace(/\.?0+$/, '');
+    return text === '-0' ? '0' : text;
+};
+
+function placeLine(city, options, key) {
+    let line = `${degrees(city.lat)} ${degrees(city.lon)} ${city.name}`;
+    if (options || key) line += ` !${options}`;
+    if (key) line += ` ${key}`;
+    if (line.length > MaxLineLength) throw new Error(`line too long: ${line}`);
+    return line;
+}
+
+const Lookahead = 40;
+
+// The largest city of each zone on a map shows its local time (on the world map all do), so
+// that the map shows the times of the world without crowding out the names.
+function placeFile(map, cities, zones, maxPlaces) {
+    const p = projection(map);
+    const layout = {labels: [], markers: []};
+    const timeShown = new Set();
+    const everyTime = map.number === 1;
+    const lines = ['LOCAL'];
+    const homeKey = zones.keyFor(Greenwich);
+    // The home place comes first whether or not it lies on this map.
+    const home = {x: toX(p, Greenwich.lon), y: toY(p, Greenwich.lat)};
+    const homeBoxes = freeLabelBoxes(layout, home.x, home.y, Greenwich.name + TimeSpaces);
+    if (homeBoxes && homeBoxes[0].position === 1) chooseBox(layout, [homeBoxes[0]], []);
+    lines.push(placeLine(Greenwich, 'Y', homeKey));
+    timeShown.add(homeKey);
+    const onMap = cities.filter((c) => {
+        if (c.lat > map.north || c.lat < map.south) return false;
+        const lon = wrapLongitude(p, c.lon);
+        if (lon < map.west || lon > map.east) return false;
+        return !(Math.abs(c.lat - Greenwich.lat) < 0.3 && Math.abs(c.lon - Greenwich.lon) < 0.5);
+    }).map((c) => ({...c, x: toX(p, c.lon), y: toY(p, c.lat)}));
+    let placed = 0;
+    for (let i = 0; i < onMap.length && placed < maxPlaces; ++i) {
+        const c = onMap[i];
+        const upcoming = onMap.slice(i + 1, i + 1 + Lookahead);
+        const candidate = zones.keyFor(c);
+        let key = candidate && (everyTime || !timeShown.has(candidate)) ? candidate : null;
+        let boxes = freeLabelBoxes(layout, c.x, c.y, c.name + (key ? TimeSpaces : ''));
+        if (!boxes && key && !everyTime) {
+            key = null;
+            boxes = freeLabelBoxes(layout, c.x, c.y, c.name);
+        }
+        if (!boxes) continue;
+        const box = chooseBox(layout, boxes, upcoming);
+        if (key) timeShown.add(key);
+        lines.push(placeLine(c, PositionLetter[box.position], key));
+        ++placed;
+    }
+    return {lines, layout};
+}
+
+// The world map's cities, best known first: the ones whose labels fit are kept.
+const WorldCities = [
+    'New York|US', 'Tokyo|JP', 'Moscow|RU', 'Beijing|CN', 'Sydney|AU', 'Los Angeles|US',
+    'Cairo|EG', 'Rio de Janeiro|BR', 'Mumbai|IN', 'Mexico City|MX', 'Buenos Aires|AR',
+    'Johannesburg|ZA', 'Singapore|SG', 'Hong Kong|HK', 'Delhi|IN', 'Istanbul|TR', 'Lagos|NG',
+    'Nairobi|KE', 'Dubai|AE', 'Chicago|US', 'Tehran|IR', 'Bangkok|TH', 'Jakarta|ID', 'Lima|PE',
+    'Santiago|CL', 'Honolulu|US', 'Anchorage|US', 'Vancouver|CA', 'Reykjavik|IS',
+    'Cape Town|ZA', 'Perth|AU', 'Auckland|NZ', 'Karachi|PK', 'Seoul|KR', 'Manila|PH',
+    'Paris|FR', 'Madrid|ES', 'Rome|IT', 'Berlin|DE', 'Stockholm|SE', 'Athens|GR',
+    'Kinshasa|CD', 'Addis Ababa|ET', 'Riyadh|SA', 'Baghdad|IQ', 'Tashkent|UZ',
+    'Novosibirsk|RU', 'Yakutsk|RU', 'Vladivostok|RU', 'Magadan|RU', 'Irkutsk|RU',
+    'Yekaterinburg|RU', 'Denver|US', 'Miami|US', 'Houston|US', 'Montreal|CA', 'Halifax|CA',
+    'Havana|CU', 'Bogota|CO', 'Caracas|VE', 'Manaus|BR', 'Sao Paulo|BR', 'Dakar|SN',
+    'Casablanca|MA', 'Algiers|DZ', 'Luanda|AO', 'Kabul|AF', 'Kathmandu|NP', 'Dhaka|BD',
+    'Yangon|MM', 'Ulan Bator|MN', 'Almaty|KZ', 'Suva|FJ', 'Papeete|PF', 'Noumea|NC',
+    'Port Moresby|PG', 'Darwin|AU', 'Nuuk|GL', 'Yellowknife|CA', 'Whitehorse|CA',
+    'Murmansk|RU', 'Norilsk|RU', 'Tiksi|RU', 'Anadyr|RU', 'Punta Arenas|CL', 'Ushuaia|AR',
+    'Lhasa|CN', 'Urumqi|CN', 'Antananarivo|MG', 'Kolkata|IN', 'Shanghai|CN',
+];
+
+function worldCities(cities) {
+    return WorldCities.map((entry) => {
+        const [name, country] = entry.split('|');
+        const city = cities.find((c) => c.name === name && c.country === country);
+        if (!city) throw new Error(`${entry} is not in the gazetteer`);
+        return city;
+    });
+}
+
+// ---- Main ---------------------------------------------------------------------------------
+
+const cities = readCities(args.cities);
+const maps = readMaps(args.maps);
+const zones = makeZoneKeys(cities);
+const files = [];
+for (const map of maps) {
+    const name = map.number === 1 ? 'quivenal.dat' : `qui${map.number}.dat`;
+    const list = map.number === 1 ? worldCities(cities) : cities;
+    const {lines, layout} = placeFile(map, list, zones, 60);
+    files.push([name, lines]);
+    // For looking at the layout: one line per label, marker position and label box.
+    if (args.layout)
+        fs.writeFileSync(path.join(args.layout, `layout${map.number}.txt`),
+                         layout.labels.map((l) => `${l.marker.x1 + 4} ${l.marker.y1 + 3} ` +
+                                           `${l.x1} ${l.y1} ${l.text.trimEnd()}`).join('\n') + '\n');
+}
+for (const [name, lines] of files)
+    fs.writeFileSync(path.join(args.output, name), lines.join('\n') + '\n');
+
+const config = ['CITY', 'MARK', 'TZ LOCAL', 'PCZONE LOCAL'];
+for (const [key, zone] of zones.zoneOfKey) config.push(`TZ ${key} ${zone}`);
+fs.writeFileSync(path.join(args.output, 'quconfig.dat'), config.join('\n') + '\n');
+console.log(`${files.length} place files, ${zones.keys.size} zone keys`);
