@@ -101,8 +101,7 @@ void checkBounds(Options& o) {
         parseNumber(o.boundText[i], *values[i]);
     }
     const mkmap::MapBounds& b = o.bounds;
-    if (b.north > 90 || b.south < -90)
-        throw UsageError{"latitudes must lie between -90 and 90"};
+    if (b.north > 90 || b.south < -90) throw UsageError{"latitudes must lie between -90 and 90"};
     if (b.north <= b.south)
         throw UsageError{"NORTH must be above SOUTH (the map would be empty or upside down)"};
     if (b.west < -180 || b.west >= 180)
@@ -114,8 +113,7 @@ void checkBounds(Options& o) {
 }
 
 void checkTitle(const std::string& title) {
-    if (title.size() > MaxTitleLength)
-        throw UsageError{"the title has more than 21 characters"};
+    if (title.size() > MaxTitleLength) throw UsageError{"the title has more than 21 characters"};
     for (const char c : title)
         if (c < 32 || c > 126) throw UsageError{"the title may hold printable ASCII only"};
 }
@@ -139,19 +137,28 @@ bool parseArguments(int argc, char** argv, Options& o) {
         const std::string_view arg = argv[i];
         double number = 0;
         if (arg == "--help" || arg == "-h") return false;
-        if (isOption(arg, "--source")) o.source = takeValue(i, argc, argv, arg, "--source");
-        else if (isOption(arg, "--detail")) o.detail = takeValue(i, argc, argv, arg, "--detail");
-        else if (isOption(arg, "--title")) o.title = takeValue(i, argc, argv, arg, "--title");
-        else if (isOption(arg, "--output")) o.output = takeValue(i, argc, argv, arg, "--output");
-        else if (isOption(arg, "--preview")) o.preview = takeValue(i, argc, argv, arg, "--preview");
+        if (isOption(arg, "--source"))
+            o.source = takeValue(i, argc, argv, arg, "--source");
+        else if (isOption(arg, "--detail"))
+            o.detail = takeValue(i, argc, argv, arg, "--detail");
+        else if (isOption(arg, "--title"))
+            o.title = takeValue(i, argc, argv, arg, "--title");
+        else if (isOption(arg, "--output"))
+            o.output = takeValue(i, argc, argv, arg, "--output");
+        else if (isOption(arg, "--preview"))
+            o.preview = takeValue(i, argc, argv, arg, "--preview");
         else if (isOption(arg, "--min-lake")) {
             if (!parseNumber(takeValue(i, argc, argv, arg, "--min-lake"), o.minLakePixels) ||
                 o.minLakePixels < 0)
                 throw UsageError{"--min-lake needs a number of pixels"};
-        } else if (arg == "--no-borders") o.borders = false;
-        else if (arg == "--rivers") o.rivers = true;
-        else if (parseNumber(arg, number)) numbers.push_back(number);
-        else throw UsageError{"unknown argument \"" + std::string(arg) + "\""};
+        } else if (arg == "--no-borders")
+            o.borders = false;
+        else if (arg == "--rivers")
+            o.rivers = true;
+        else if (parseNumber(arg, number))
+            numbers.push_back(number);
+        else
+            throw UsageError{"unknown argument \"" + std::string(arg) + "\""};
     }
     if (numbers.size() != 4) throw UsageError{"give the four bounds NORTH SOUTH WEST EAST"};
     o.bounds = {numbers[0], numbers[1], numbers[2], numbers[3]};
@@ -195,13 +202,15 @@ void drawMap(const mkmap::MapLayers& layers, const mkmap::Projection& p, const O
     for (const mkmap::GeoPolygon* lake : lakes) fillSpans(mkmap::polygonSpans(p, *lake));
 
     if (o.rivers)
-        for (const mkmap::GeoLine& line : layers.rivers) drawSegments(mkmap::lineSegments(p, line, false));
+        for (const mkmap::GeoLine& line : layers.rivers)
+            drawSegments(mkmap::lineSegments(p, line, false));
 
     ega::setDrawingState(ega::ReplaceFunction, CoastColour);
     for (const mkmap::GeoLine& line : layers.coastlines)
         drawSegments(mkmap::lineSegments(p, line, false));
     for (const mkmap::GeoPolygon* lake : lakes)
-        for (const mkmap::GeoLine& ring : lake->rings) drawSegments(mkmap::lineSegments(p, ring, true));
+        for (const mkmap::GeoLine& ring : lake->rings)
+            drawSegments(mkmap::lineSegments(p, ring, true));
 
     if (o.borders) {
         ega::setDrawingState(ega::ReplaceFunction, BoundaryColour);

@@ -146,8 +146,10 @@ void addBorders(const Topology& topology, const Json& countries, std::vector<Geo
     forEachGeometry(countries, [&](const Json& g) {
         forEachPolygonArc(g, [&](const Json& reference) {
             int& o = owner[arcIndex(topology, reference)];
-            if (o == Unused) o = geometryNumber;
-            else if (o != geometryNumber) o = Shared;
+            if (o == Unused)
+                o = geometryNumber;
+            else if (o != geometryNumber)
+                o = Shared;
         });
         ++geometryNumber;
     });
@@ -207,7 +209,8 @@ MapLayers decodeTopology(const std::string& text) {
         if (!land) land = countries;
         if (!land) throw SourceError{"the topology has neither \"land\" nor \"countries\""};
         addPolygons(topology, *land, layers.land);
-        if (const Json* lakes = findObject(objects, "lakes")) addPolygons(topology, *lakes, layers.lakes);
+        if (const Json* lakes = findObject(objects, "lakes"))
+            addPolygons(topology, *lakes, layers.lakes);
         if (const Json* coast = findObject(objects, "coastlines"))
             addLines(topology, *coast, layers.coastlines);
         else
@@ -316,8 +319,8 @@ std::vector<Span> fillSpans(const std::vector<PixelRing>& rings, int maxX, int m
             const double from = std::max(std::ceil(xs[i]), 0.0);
             const double to = std::min(std::ceil(xs[i + 1]) - 1, static_cast<double>(maxX));
             if (from > to) continue;
-            spans.push_back({static_cast<int16_t>(from), static_cast<int16_t>(row),
-                             static_cast<int16_t>(to)});
+            spans.push_back(
+                {static_cast<int16_t>(from), static_cast<int16_t>(row), static_cast<int16_t>(to)});
         }
     }
     return spans;
@@ -335,8 +338,10 @@ bool clipSegment(PixelPoint a, PixelPoint b, int maxX, int maxY, Segment& out) {
             continue;
         }
         const double t = q[i] / p[i];
-        if (p[i] < 0) t0 = std::max(t0, t);
-        else t1 = std::min(t1, t);
+        if (p[i] < 0)
+            t0 = std::max(t0, t);
+        else
+            t1 = std::min(t1, t);
         if (t0 > t1) return false;
     }
     auto toPixel = [](double v, int max) {
@@ -421,7 +426,8 @@ std::vector<Segment> lineSegments(const Projection& p, const GeoLine& line, bool
     if (points.size() < 2) return segments;
     const LonRange range = lonRange(points);
     for (const double shiftDeg : longitudeShifts(p, range.low, range.high)) {
-        PixelPoint previous{projectX(p, points[0].lonDeg + shiftDeg), projectY(p, points[0].latDeg)};
+        PixelPoint previous{projectX(p, points[0].lonDeg + shiftDeg),
+                            projectY(p, points[0].latDeg)};
         for (std::size_t i = 1; i < points.size(); ++i) {
             const PixelPoint next{projectX(p, points[i].lonDeg + shiftDeg),
                                   projectY(p, points[i].latDeg)};

@@ -20,13 +20,13 @@ constexpr int RowBytes = Width / 8;
 
 // The clock's default daylight colours of the eight map features, as 6-bit EGA codes; the
 // night half of the table is used for the upper eight indexes.
-constexpr std::array<uint8_t, 16> PreviewPalette = {0x3C, 0x39, 0x02, 0x3A, 0x3F, 0x3E,
-                                                    0x01, 0x3F, 0x04, 0x01, 0x10, 0x02,
-                                                    0x00, 0x3E, 0x09, 0x3F};
+constexpr std::array<uint8_t, 16> PreviewPalette = {0x3C, 0x39, 0x02, 0x3A, 0x3F, 0x3E, 0x01, 0x3F,
+                                                    0x04, 0x01, 0x10, 0x02, 0x00, 0x3E, 0x09, 0x3F};
 
 // Two bits per channel: the primary bit gives 170, the secondary 85.
 uint8_t channel(uint8_t code, int primaryBit, int secondaryBit) {
-    return static_cast<uint8_t>(((code >> primaryBit) & 1) * 170 + ((code >> secondaryBit) & 1) * 85);
+    return static_cast<uint8_t>(((code >> primaryBit) & 1) * 170 +
+                                ((code >> secondaryBit) & 1) * 85);
 }
 
 struct FileCloser {
@@ -69,7 +69,8 @@ void writePreview(const std::string& path) {
     png_set_IHDR(png, info, Width, Height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
-    for (int y = 0; y < Height; ++y) png_write_row(png, &rgb[static_cast<std::size_t>(y) * Width * 3]);
+    for (int y = 0; y < Height; ++y)
+        png_write_row(png, &rgb[static_cast<std::size_t>(y) * Width * 3]);
     png_write_end(png, info);
     png_destroy_write_struct(&png, &info);
     const bool failed = std::ferror(out.file) != 0;

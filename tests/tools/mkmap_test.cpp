@@ -24,13 +24,13 @@ namespace fs = std::filesystem;
 const std::string MkmapProgram = std::string(QUIVENAL_BINARY_DIR) + "/mkmap";
 const std::string Fixture = std::string(QUIVENAL_TEST_DATA_DIR) + "/mkmap_fixture.json";
 
-struct Run {
+struct MkmapRun {
     int exitCode = -1;
     std::string errors;
 };
 
 class MkmapTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         if (!fs::exists(MkmapProgram)) GTEST_SKIP() << "mkmap is not built (no nlohmann-json)";
         dir = fs::temp_directory_path() /
@@ -43,10 +43,10 @@ protected:
         if (!dir.empty()) fs::remove_all(dir);
     }
 
-    Run mkmap(const std::string& arguments) {
+    MkmapRun mkmap(const std::string& arguments) {
         const std::string errors = (dir / "errors.txt").string();
         const std::string command = "'" + MkmapProgram + "' " + arguments + " 2>'" + errors + "'";
-        Run run;
+        MkmapRun run;
         const int status = std::system(command.c_str());
         run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         std::ifstream in(errors);
@@ -87,8 +87,8 @@ constexpr int Boundary = 0, Ocean = 1, Land = 2, Coast = 3;
 
 TEST_F(MkmapTest, DrawsTheFeaturesInTheirColoursAndWritesTheHeader) {
     const fs::path map = dir / "Map1.EGA";
-    const Run run = mkmap("--source='" + Fixture + "' --title='Fixture world map' --output='" +
-                          map.string() + "' 90 -90 -180 180");
+    const MkmapRun run = mkmap("--source='" + Fixture + "' --title='Fixture world map' --output='" +
+                               map.string() + "' 90 -90 -180 180");
     ASSERT_EQ(run.exitCode, 0) << run.errors;
     const mapfile::MapHeader header = load(map);
 
@@ -96,8 +96,8 @@ TEST_F(MkmapTest, DrawsTheFeaturesInTheirColoursAndWritesTheHeader) {
         int field;
         const char* text;
     };
-    const Field fields[] = {{1, "90"},      {2, "-90"},     {3, "-180"}, {4, "180"},
-                            {12, "!1"},     {13, "Fixture"}, {14, " world"}, {15, " map"}};
+    const Field fields[] = {{1, "90"},  {2, "-90"},      {3, "-180"},     {4, "180"},
+                            {12, "!1"}, {13, "Fixture"}, {14, " world "}, {15, "map"}};
     for (const Field& f : fields)
         EXPECT_EQ(mapfile::headerField(header, f.field), f.text) << "field " << f.field;
 
@@ -136,7 +136,8 @@ TEST_F(MkmapTest, DrawsTheFeaturesInTheirColoursAndWritesTheHeader) {
 
 TEST_F(MkmapTest, AMapAcrossTheDateLineShowsTheRingInOnePiece) {
     const fs::path map = dir / "Map8.EGA";
-    const Run run = mkmap("--source='" + Fixture + "' --output='" + map.string() + "' 50 -48 120 250");
+    const MkmapRun run =
+        mkmap("--source='" + Fixture + "' --output='" + map.string() + "' 50 -48 120 250");
     ASSERT_EQ(run.exitCode, 0) << run.errors;
     const mapfile::MapHeader header = load(map);
     EXPECT_EQ(mapfile::headerField(header, 4), "250");
@@ -172,9 +173,10 @@ TEST_F(MkmapTest, RejectsBadBoundsAndSourcesWithoutWritingAMap) {
     };
     const fs::path map = dir / "Map2.EGA";
     for (const Case& c : cases) {
-        const Run run = mkmap(c.arguments + " --output='" + map.string() + "'");
+        const MkmapRun run = mkmap(c.arguments + " --output='" + map.string() + "'");
         EXPECT_EQ(run.exitCode, 2) << c.arguments;
-        EXPECT_NE(run.errors.find(c.message), std::string::npos) << c.arguments << ": " << run.errors;
+        EXPECT_NE(run.errors.find(c.message), std::string::npos)
+            << c.arguments << ": " << run.errors;
         EXPECT_FALSE(fs::exists(map)) << c.arguments;
     }
 }
@@ -182,16 +184,16 @@ TEST_F(MkmapTest, RejectsBadBoundsAndSourcesWithoutWritingAMap) {
 TEST_F(MkmapTest, AFailedRunLeavesAnEarlierMapAsItWas) {
     const fs::path map = dir / "Map3.EGA";
     std::ofstream(map) << "an earlier map";
-    const Run run = mkmap("--source='" + (dir / "missing.json").string() + "' --output='" +
-                          map.string() + "' 20 10 0 20");
+    const MkmapRun run = mkmap("--source='" + (dir / "missing.json").string() + "' --output='" +
+                               map.string() + "' 20 10 0 20");
     EXPECT_EQ(run.exitCode, 2);
     std::ifstream in(map);
     std::string text;
     std::getline(in, text);
     EXPECT_EQ(text, "an earlier map");
     // An output folder that does not exist: nothing is written, and the run says so.
-    const Run unwritable = mkmap("--source='" + Fixture + "' --output='" +
-                                 (dir / "no" / "such" / "Map4.EGA").string() + "' 20 10 0 20");
+    const MkmapRun unwritable = mkmap("--source='" + Fixture + "' --output='" +
+                                      (dir / "no" / "such" / "Map4.EGA").string() + "' 20 10 0 20");
     EXPECT_EQ(unwritable.exitCode, 1);
     EXPECT_NE(unwritable.errors.find("cannot create"), std::string::npos) << unwritable.errors;
 }

@@ -31,7 +31,7 @@ struct ShippedMap {
     int number = 0;
     double north = 0, south = 0, west = 0, east = 0;
     std::string title;
-    double landShare = 0;  // land, coast and border pixels over all pixels
+    double landShare = 0; // land, coast and border pixels over all pixels
     bool planeThreeClear = true;
     std::string marker;
 };
@@ -141,7 +141,8 @@ TEST(ShippedMaps, RegionalMapsNestInsideWiderOnes) {
         if (width >= 60) continue;
         bool nested = false;
         for (const ShippedMap& wider : maps)
-            if (wider.number != 1 && wider.east - wider.west > width && covers(wider, midLat, midLon))
+            if (wider.number != 1 && wider.east - wider.west > width &&
+                covers(wider, midLat, midLon))
                 nested = true;
         EXPECT_TRUE(nested) << "no wider regional map covers its centre";
     }
@@ -150,9 +151,9 @@ TEST(ShippedMaps, RegionalMapsNestInsideWiderOnes) {
 
 // The configuration applied as the clock applies it at start-up, after the built-in "map1".
 class ShippedPlaces : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
-        resetProgramState();
+        settings = Settings{};
         resetZones();
         std::ifstream in(DataDir / "quconfig.dat");
         ASSERT_TRUE(in) << "no data/quconfig.dat";
@@ -219,10 +220,13 @@ TEST_F(ShippedPlaces, EveryPlaceLineReadsAsThePlaceItMeans) {
             EXPECT_LE(std::abs(lon), 180);
             // The name runs to the options field; after it only the zone may follow.
             int field = 3;
-            while (field <= FieldCount && !split.fields[field].empty() && split.fields[field][0] != '!')
+            while (field <= FieldCount && !split.fields[field].empty() &&
+                   split.fields[field][0] != '!')
                 ++field;
             EXPECT_GT(field, 3) << "no name";
-            if (number == 2) EXPECT_EQ(split.fields[3], "Greenwich") << "home comes first";
+            if (number == 2) {
+                EXPECT_EQ(split.fields[3], "Greenwich") << "home comes first";
+            }
             if (field <= FieldCount && !split.fields[field].empty()) {
                 EXPECT_TRUE(std::regex_match(split.fields[field], std::regex("![RLBAWYED]*")))
                     << "options " << split.fields[field];
