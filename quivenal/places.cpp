@@ -113,6 +113,9 @@ void applyZoneLine() {
     zones.homeZone.standardOffset = -behindHours;
     // No daylight time ever applies to a zone given this way.
     zones.homeZone.daylightEnd = -1000;
+    // Nor does a time-zone database the home zone followed before.
+    zones.homeZone.databaseName.clear();
+    zones.homeZone.databaseZone = nullptr;
     zones.pcZone = zones.homeZone;
     double aheadHours = 0;
     if (!split.fields[3].empty() && parseReal(split.fields[3], aheadHours))
