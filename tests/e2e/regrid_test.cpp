@@ -450,13 +450,23 @@ TEST_F(RegridRun, EndsAtADamagedMapAfterWritingTheOnesBefore) {
         EXPECT_EQ(readMap(work / "OUT/A.EGA").planes, recoloured(stripes("!0")).planes) << c.what;
         EXPECT_EQ(readBytes(work / "B.EGA"), c.bytes) << c.what;
     }
-    // A block announcing more than a plane holds is the decoder's to refuse or to cut
-    // short; either way the run ends cleanly.
-    fs::remove_all(work);
-    fs::create_directories(work);
-    writeBytes(work / "B.EGA", hugeDecode);
-    const RegridResult run = regrid({"B.EGA", "OUT.EGA"});
-    EXPECT_LT(run.exitCode, 256) << run.output;
+    // Blocks that announce more than a plane holds, or less than their own head, are the
+    // decoder's to cut short or to refuse: either the map is written whole, or the run ends
+    // with the read error and writes nothing for it.
+    Bytes shortBlock = good;
+    shortBlock[2] = 2, shortBlock[3] = 0;
+    for (const Bytes& damaged : {hugeDecode, shortBlock}) {
+        fs::remove_all(work);
+        fs::create_directories(work);
+        writeBytes(work / "B.EGA", damaged);
+        const RegridResult run = regrid({"B.EGA", "OUT.EGA"});
+        if (run.exitCode == 0) {
+            EXPECT_NO_THROW(readMap(work / "OUT.EGA")) << run.output;
+        } else {
+            EXPECT_EQ(run.exitCode, 100) << run.output;
+            EXPECT_FALSE(fs::exists(work / "OUT.EGA"));
+        }
+    }
 }
 
 TEST_F(RegridRun, EndsAtADirectoryThatMatches) {
@@ -480,6 +490,9 @@ TEST_F(RegridRun, CreatesNoOutputFromAWildCardNameAlone) {
     const RegridResult plain = regrid({"MAP1.EGA", "NEW/*.MAP"});
     EXPECT_EQ(plain.exitCode, 3) << plain.output;
     EXPECT_TRUE(contains(plain, "Abnormal end to Regrid, Error 3, Path not found")) << plain.output;
+    // An output directory that is not there is not made.
+    const RegridResult missing = regrid({"MAP*.EGA", "GONE/*.MAP"});
+    EXPECT_EQ(missing.exitCode, 3) << missing.output;
     // A wild-card input with a plain output would write every input over itself.
     const RegridResult wild = regrid({"MAP*.EGA", "OUT.EGA"});
     EXPECT_EQ(wild.exitCode, 1) << wild.output;
