@@ -91,6 +91,8 @@ std::string boundTextOf(double value) {
     return {};
 }
 
+constexpr const char* BoundNames[4] = {"NORTH", "SOUTH", "WEST", "EAST"};
+
 void checkBounds(Options& o) {
     double* const values[4] = {&o.bounds.north, &o.bounds.south, &o.bounds.west, &o.bounds.east};
     for (int i = 0; i < 4; ++i) {
@@ -98,7 +100,11 @@ void checkBounds(Options& o) {
         // the bounds as the programs will read them back.
         o.boundText[i] = boundTextOf(*values[i]);
         if (o.boundText[i].empty()) throw UsageError{"a bound does not fit in 7 characters"};
+        const double given = *values[i];
         parseNumber(o.boundText[i], *values[i]);
+        if (*values[i] != given)
+            std::fprintf(stderr, "mkmap: %s is written as %s\n", BoundNames[i],
+                         o.boundText[i].c_str());
     }
     const mkmap::MapBounds& b = o.bounds;
     if (b.north > 90 || b.south < -90) throw UsageError{"latitudes must lie between -90 and 90"};
