@@ -18,4 +18,9 @@ constexpr int ShowPage1Flag = 4;
 constexpr int ResetShadingFlag = 8;
 
 void switchDisplay(int flags);
-void setWriteFunction(int mode);  // 2 XOR, anything else replace
+void setWriteFunction(int mode); // 2 XOR, anything else replace
+
+// The display cycle's reset of the shading plane of the page being drawn, before each pass:
+// all ones in LIGHT, all zeros otherwise; for a map that brings its own colours, in NORM and
+// REV, the map's own plane 3 as loaded (so each pass shows one shading and one marker).
+void resetShadingPlane();

@@ -19,3 +19,8 @@ void resetLoadState();
 std::string mapFileName(int number);
 
 void loadMap();
+
+// Plane 3 of a map that brings its own colours, as decoded: kept by loadMap, written back
+// onto the page being drawn by restoreOwnPlane3 (nothing when no such map is loaded).
+void keepOwnPlane3();
+void restoreOwnPlane3();

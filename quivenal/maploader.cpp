@@ -1,0 +1,197 @@
+#include "quivenal/maploader.h"
+
+#include <algorithm>
+
+#include "common/mapfile.h"
+#include "ega/draw.h"
+#include "ega/ega.h"
+#include "ega/text.h"
+#include "platform/adapter.h"
+#include "platform/files.h"
+#include "quivenal/display.h"
+#include "quivenal/palette.h"
+#include "quivenal/state.h"
+#include "quivenal/viewport.h"
+
+LoadState loadState;
+
+namespace {
+
+constexpr uint8_t AllPlanes = 15;
+constexpr uint8_t OceanColour = 1;
+constexpr uint8_t FrameColour = 15;
+constexpr uint8_t TitleColour = 15;
+constexpr std::size_t MaxTitleLength = 30;
+constexpr int OwnPlane = 3;
+
+// Plane 3 of the last map of the "N" kind, as decoded.
+struct OwnPlane3 {
+    bool kept = false;
+    std::array<uint8_t, mapfile::DecodedPlaneBytes> bytes{};
+};
+OwnPlane3 ownPlane3;
+
+ega::VideoAddress page0() {
+    return state.page0Address.value_or(ega::Page0Address);
+}
+ega::VideoAddress page1() {
+    return state.page1Address.value_or(ega::Page1Address);
+}
+
+void programGraphics(uint8_t index, uint8_t value) {
+    adapter::outWord(adapter::GraphicsIndexPort, static_cast<uint16_t>(index | (value << 8)));
+}
+
+// The kind marker of a header: field 12, or "!0" when its length is below 2 or above 7.
+std::string markerOf(const mapfile::MapHeader& header) {
+    const int length = mapfile::headerFieldLength(header, mapfile::MarkerField);
+    if (length < 2 || length > mapfile::HeaderFieldBytes - 1) return "!0";
+    return mapfile::headerField(header, mapfile::MarkerField);
+}
+
+bool bringsOwnColours(const std::string& marker) {
+    return marker.size() >= 2 && marker[1] == 'N';
+}
+
+std::string mapTitle(bool mapLoaded, const mapfile::MapHeader& header) {
+    std::string title = std::to_string(settings.mapNumber);
+    bool piecesValid = mapLoaded;
+    for (int field = 13; field <= 15; ++field)
+        piecesValid = piecesValid && mapfile::headerFieldLength(header, field) <= 7;
+    if (piecesValid) {
+        title += ' ';
+        for (int field = 13; field <= 15; ++field) title += mapfile::headerField(header, field);
+    }
+    if (title.size() > MaxTitleLength) title.resize(MaxTitleLength);
+    return title;
+}
+
+void drawTitle(const std::string& title) {
+    const uint8_t background = ega::egaState.backgroundColour;
+    ega::egaState.colour = TitleColour;
+    ega::egaState.planeMask = AllPlanes;
+    ega::egaState.backgroundColour = ega::TransparentBackground;
+    const int left = ega::egaState.maxX - 8 * static_cast<int>(title.size()) - 2;
+    ega::drawText(static_cast<int16_t>(left), 1, title);
+    ega::egaState.backgroundColour = background;
+}
+
+void drawFrame() {
+    const int16_t maxX = ega::egaState.maxX;
+    const int16_t maxY = ega::egaState.maxY;
+    ega::drawLine(0, 0, maxX, 0);
+    ega::drawLine(0, 0, 0, maxY);
+    ega::drawLine(0, maxY, maxX, maxY);
+    ega::drawLine(maxX, 0, maxX, maxY);
+}
+
+} // namespace
+
+void resetLoadState() {
+    loadState = LoadState{};
+    ownPlane3.kept = false;
+}
+
+std::string mapFileName(int number) {
+    return "Map" + std::to_string(number) + ".EGA";
+}
+
+void keepOwnPlane3() {
+    programGraphics(adapter::ModeIndex, 0x00);
+    programGraphics(adapter::ReadMapSelectIndex, OwnPlane);
+    const uint16_t base = ega::egaState.drawAddress;
+    for (int i = 0; i < mapfile::DecodedPlaneBytes; ++i)
+        ownPlane3.bytes[static_cast<std::size_t>(i)] =
+            adapter::readVideo(static_cast<uint16_t>(base + i));
+    ownPlane3.kept = true;
+}
+
+void restoreOwnPlane3() {
+    if (!ownPlane3.kept) return;
+    // Plain writes of whole bytes to plane 3 alone.
+    programGraphics(adapter::ModeIndex, 0x00);
+    programGraphics(adapter::DataRotateIndex, 0x00);
+    programGraphics(adapter::EnableSetResetIndex, 0x00);
+    programGraphics(adapter::BitMaskIndex, 0xFF);
+    adapter::outWord(adapter::SequencerIndexPort,
+                     static_cast<uint16_t>(adapter::MapMaskIndex | ((1 << OwnPlane) << 8)));
+    const uint16_t base = ega::egaState.drawAddress;
+    for (int i = 0; i < mapfile::DecodedPlaneBytes; ++i)
+        adapter::writeVideo(static_cast<uint16_t>(base + i),
+                            ownPlane3.bytes[static_cast<std::size_t>(i)]);
+    ega::setDrawingState(-1, -1);
+}
+
+void loadMap() {
+    dos::File file;
+    bool mapOpen = false;
+    MapBounds bounds = viewport.bounds;
+    if (settings.mapNumber > 0)
+        mapOpen = dos::openForReading(file, mapFileName(settings.mapNumber),
+                                      dos::FileMode::readRecords) == 0;
+    if (!mapOpen) {
+        if (loadState.firstLoad) bounds = MapBounds{90, -90, -180, 180};
+        settings.mapNumber = 0;
+    }
+
+    loadState.firstLoad = false;
+    PaletteTable keep = palette;
+    if (settings.hideChanges) {
+        if (ega::egaState.shownAddress == page0()) ega::copyPage(page0(), page1(), AllPlanes);
+        switchDisplay(GraphicsFlag | ShowPage1Flag);
+    } else {
+        palette = loadingPalette;
+        switchDisplay(GraphicsFlag);
+    }
+
+    mapfile::MapHeader header;
+    std::string marker;
+    if (mapOpen) {
+        try {
+            mapfile::readMapPlanes(file, header, settings.useRam);
+        } catch (...) {
+            dos::abandonFile(file);
+            throw;
+        }
+        marker = markerOf(header);
+        if (bringsOwnColours(marker))
+            keepOwnPlane3();
+        else
+            ownPlane3.kept = false;
+        ega::setDrawingState(ega::ReplaceFunction, -1);
+        if (marker == "!0") {
+            ega::recolourPage(6, 3);
+            ega::recolourPage(4, 0);
+        }
+        dos::closeFile(file);
+        bounds.north = mapfile::headerNumber(header, 1);
+        bounds.south = mapfile::headerNumber(header, 2);
+        bounds.west = mapfile::headerNumber(header, 3);
+        bounds.east = mapfile::headerNumber(header, 4);
+    } else {
+        ownPlane3.kept = false;
+        ega::setDrawingState(ega::ReplaceFunction, -1);
+        programGraphics(adapter::BitMaskIndex, 0xFF);
+        ega::fillPage(ega::egaState.drawAddress, OceanColour, AllPlanes);
+    }
+
+    setViewport(bounds);
+    if (settings.showMapName) drawTitle(mapTitle(mapOpen, header));
+
+    ega::egaState.planeMask = AllPlanes;
+    ega::egaState.colour = FrameColour;
+    if (mapOpen && bringsOwnColours(marker)) {
+        if (!loadState.ownColoursMap) loadState.savedPalette = keep;
+        loadState.frameOn = marker[0] != '!';
+        if (marker.size() == 2) keep = standardPalette;
+        loadState.ownColoursMap = true;
+    } else if (loadState.ownColoursMap) {
+        keep = loadState.savedPalette;
+        loadState.ownColoursMap = false;
+        loadState.frameOn = true;
+    }
+    if (loadState.frameOn) drawFrame();
+
+    palette = keep;
+    if (!settings.hideChanges) switchDisplay(GraphicsFlag);
+}

@@ -1,0 +1,179 @@
+#include "quivenal/shading.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "ega/draw.h"
+#include "ega/ega.h"
+#include "platform/pc.h"
+#include "quivenal/display.h"
+#include "quivenal/state.h"
+#include "quivenal/viewport.h"
+
+namespace {
+
+constexpr int RightAngle = 16384; // angle units in 90 degrees
+constexpr int TableSteps = 128;   // table entries per right angle
+constexpr uint8_t EscapeKey = 27;
+constexpr uint8_t LitColour = 15;
+
+// The table value at index (0..128) plus the step of that entry scaled by frac/256, with
+// the product rounded and the division done as a right shift.
+int32_t interpolate(const AngleTable& table, const AngleTable& step, int index, int32_t frac) {
+    return table[index] + ((int32_t{step[index]} * frac + 128) >> 8);
+}
+
+// Round half to even to a 16-bit integer; values beyond the range saturate.
+int16_t roundToInt16(double value) {
+    const double r = std::nearbyint(value);
+    if (!(r >= -32768)) return r > 0 ? int16_t{32767} : int16_t{-32768};
+    if (r > 32767) return 32767;
+    return static_cast<int16_t>(r);
+}
+
+int32_t roundToInt32(double value) {
+    const double r = std::nearbyint(value);
+    if (!(r >= -2147483648.0)) return r > 0 ? INT32_MAX : INT32_MIN;
+    if (r > 2147483647.0) return INT32_MAX;
+    return static_cast<int32_t>(r);
+}
+
+bool isAbortKey(uint8_t key) {
+    return key == EscapeKey || key == 'X' || key == 'x';
+}
+
+// Reads a waiting key into lastKey; true when it asks for the pass to stop.
+bool abortRequested() {
+    if (!console::keyPressed()) return false;
+    state.lastKey = console::readKey();
+    return isAbortKey(state.lastKey);
+}
+
+void fillRow(int16_t y) {
+    ega::fillSpan(0, y, ega::egaState.maxX);
+}
+
+// One row's lit span, centred on lon with half-width h, in the longitude window.
+void fillLitSpan(int16_t y, double lon, double h) {
+    const double west = lon - h;
+    const double east = lon + h;
+    const int16_t maxX = ega::egaState.maxX;
+    if (west >= viewport.lonLow && east <= viewport.lonHigh) {
+        ega::fillSpan(longitudeToX(west), y, longitudeToX(east));
+    } else if (west >= viewport.lonLow) {
+        ega::fillSpan(longitudeToX(west), y, maxX);
+        ega::fillSpan(0, y, longitudeToX(east - 360));
+    } else {
+        ega::fillSpan(0, y, longitudeToX(east));
+        ega::fillSpan(longitudeToX(west + 360), y, maxX);
+    }
+}
+
+} // namespace
+
+int16_t tableSine(int16_t a) {
+    // Beyond a right angle the table's last entry (step 0) holds: the value saturates at 1.
+    const int magnitude = std::min(std::abs(int{a}), RightAngle);
+    const uint16_t m = static_cast<uint16_t>(2 * magnitude);
+    const int index = m >> 8;
+    const int32_t frac = m & 0xFF;
+    const int32_t r = interpolate(SineTable, SineStep, index, frac);
+    return static_cast<int16_t>(a < 0 ? -r : r);
+}
+
+int16_t tableArcTan(int32_t y, int32_t x) {
+    int sign = 1;
+    // Magnitudes as unsigned 32-bit values, so that the most negative argument has one.
+    uint32_t uy = static_cast<uint32_t>(y);
+    uint32_t ux = static_cast<uint32_t>(x);
+    if (y < 0) {
+        uy = 0u - uy;
+        sign = -sign;
+    }
+    if (x < 0) {
+        ux = 0u - ux;
+        sign = -sign;
+    }
+    const bool exchanged = uy > ux;
+    if (exchanged) std::swap(uy, ux);
+    // Scale the quotient by 2^15 without overflow.
+    for (int i = 0; i < 15; ++i) {
+        if (uy < (1u << 30))
+            uy <<= 1;
+        else
+            ux >>= 1;
+    }
+    const uint32_t q = ux == 0 ? 0 : uy / ux; // 0..32768 (plus rounding)
+    const int index = std::min<int>((q >> 8) & 0xFF, TableSteps);
+    const int32_t frac = static_cast<int32_t>(q & 0xFF);
+    int32_t r = interpolate(ArcTanTable, ArcTanStep, index, frac);
+    if (exchanged) r = RightAngle - r;
+    return static_cast<int16_t>(sign * r);
+}
+
+int16_t integerSqrt(int32_t n) {
+    if (n <= 0) return 0;
+    const uint32_t un = static_cast<uint32_t>(n);
+    uint32_t r = 8192;
+    for (int i = 0; i < 20; ++i) r = (r + un / r) / 2;
+    return static_cast<int16_t>(r);
+}
+
+void drawSunlitArea(double sunLatitude, double sunLongitude) {
+    double delta = sunLatitude;
+    double lambda = sunLongitude + settings.shadeShift;
+    ega::egaState.colour = LitColour;
+    if (settings.shadeShift > 10) delta = -delta;
+    wrapLongitude(lambda);
+    setWriteFunction(0);
+
+    // Northern polar day.
+    if (delta > 0)
+        for (int16_t y = latitudeToY(90); y <= latitudeToY(90 - delta) - 1; ++y) fillRow(y);
+
+    const int16_t firstRow = latitudeToY(90 - std::abs(delta));
+    const int16_t lastRow = latitudeToY(std::abs(delta) - 90);
+    const double sinD = std::sin(delta * degToRad);
+    const double cos2D = std::cos(delta * degToRad) * std::cos(delta * degToRad);
+    const double rowStep = -1 / viewport.scaleY; // degrees of latitude per row
+    double rowLat = yToLatitude(firstRow);
+
+    // The integer form: sines scaled by 16384, angles in units of 65536 to the turn.
+    const int32_t sinDQ = roundToInt32(sinD * sineScale);
+    const int32_t cos2DQ = roundToInt32(cos2D * sineScale * sineScale);
+    const int16_t rowStepA = roundToInt16(rowStep * degreesToAngle);
+    int16_t rowLatA = roundToInt16(rowLat * degreesToAngle);
+    const int16_t sunLatA = roundToInt16(delta * degreesToAngle);
+
+    for (int16_t y = firstRow; y <= lastRow; ++y) {
+        if (abortRequested()) return;
+        double h; // half-width of the lit span, degrees of longitude
+        if (settings.fastShading) {
+            const int32_t s = tableSine(rowLatA);
+            const int32_t t = cos2DQ - s * s;
+            if (t > 0) {
+                const int16_t angle = tableArcTan(s * sinDQ, int32_t{integerSqrt(t)} * sineScale);
+                h = 90 + angle * angleToDegrees;
+            } else {
+                h = ((rowLatA < 0) != (sunLatA < 0)) ? 0 : 180;
+            }
+            rowLatA = static_cast<int16_t>(static_cast<uint16_t>(rowLatA + rowStepA));
+        } else {
+            const double s = std::sin(rowLat * degToRad);
+            const double q = cos2D - s * s;
+            if (q > 0)
+                h = 90 + std::atan(s * sinD / std::sqrt(q)) * radToDeg;
+            else
+                h = rowLat * delta > 0 ? 180 : 0;
+            rowLat += rowStep;
+        }
+        fillLitSpan(y, lambda, h);
+    }
+
+    // Southern polar day.
+    if (delta < 0)
+        for (int16_t y = latitudeToY(-90 - delta) + 1; y <= latitudeToY(-90); ++y) fillRow(y);
+
+    setWriteFunction(0);
+}
