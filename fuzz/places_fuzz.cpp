@@ -17,22 +17,25 @@
 
 namespace {
 
-void enterScratchDirectory() {
+// The place file lives in a scratch directory that is current only while an input runs, so
+// the fuzzer's own relative paths keep working.
+std::filesystem::path startScratchDirectory() {
     char name[] = "/tmp/places_fuzz_XXXXXX";
     if (!mkdtemp(name)) std::abort();
-    std::filesystem::current_path(name);
     dos::setDataPath({});
     adapter::resetCard();
     ega::resetEga();
     ega::enterGraphics();
+    return name;
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-    static const bool started = (enterScratchDirectory(), true);
-    (void)started;
+    static const std::filesystem::path scratch = startScratchDirectory();
     if (size == 0) return 0;
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(scratch);
     const uint8_t flags = data[0];
     {
         std::ofstream out("qui1.dat", std::ios::binary | std::ios::trunc);
@@ -54,5 +57,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     state.universalTime = 16050.25;
     drawTimeLabels();
     dos::closeAllFiles();
+    std::filesystem::current_path(previous);
     return 0;
 }
