@@ -16,6 +16,12 @@ namespace {
 
 using Json = nlohmann::json;
 
+// Positions past these are damage, not geography (a little slack for the quantization grid).
+constexpr double MaxSourceLonDeg = 540;
+constexpr double MaxSourceLatDeg = 90.5;
+// A shape unwrapped across more turns than this zig-zags around the globe: damaged.
+constexpr double MaxShapeWidthDeg = 3 * 360;
+
 // The arcs of a topology in degrees: quantized arcs are delta-coded positions on a grid that
 // the transform scales and moves.
 std::vector<GeoLine> decodeArcs(const Json& topology) {
@@ -37,13 +43,19 @@ std::vector<GeoLine> decodeArcs(const Json& topology) {
         line.reserve(arc.size());
         double x = 0, y = 0;
         for (const Json& position : arc) {
+            GeoPoint point;
             if (quantized) {
                 x += position.at(0).get<double>();
                 y += position.at(1).get<double>();
-                line.push_back({x * scaleX + translateX, y * scaleY + translateY});
+                point = {x * scaleX + translateX, y * scaleY + translateY};
             } else {
-                line.push_back({position.at(0).get<double>(), position.at(1).get<double>()});
+                point = {position.at(0).get<double>(), position.at(1).get<double>()};
             }
+            if (!(std::fabs(point.lonDeg) <= MaxSourceLonDeg &&
+                  std::fabs(point.latDeg) <= MaxSourceLatDeg))
+                throw SourceError{"a position lies off the globe (" + std::to_string(point.lonDeg) +
+                                  ", " + std::to_string(point.latDeg) + ")"};
+            line.push_back(point);
         }
         result.push_back(std::move(line));
     }
@@ -282,6 +294,7 @@ Projection makeProjection(const MapBounds& bounds, int maxX, int maxY) {
 }
 
 std::vector<double> longitudeShifts(const Projection& p, double lowDeg, double highDeg) {
+    if (!(highDeg - lowDeg <= MaxShapeWidthDeg)) return {};
     // Half a pixel of slack on each side so that shapes touching an edge are kept.
     const double slackDeg = 1 / p.scaleX;
     const double first = std::ceil((p.bounds.west - slackDeg - highDeg) / 360);
@@ -300,8 +313,12 @@ std::vector<Span> fillSpans(const std::vector<PixelRing>& rings, int maxX, int m
             const PixelPoint b = ring[(i + 1) % n];
             if (a.y == b.y) continue;
             const double low = std::min(a.y, b.y), high = std::max(a.y, b.y);
-            const int firstRow = std::max(0, static_cast<int>(std::ceil(low)));
-            const int lastRow = std::min(maxY, static_cast<int>(std::floor(high)));
+            // Clamped as reals first: a zoomed map projects far-away shapes far off the screen.
+            const double firstRowReal = std::max(0.0, std::ceil(low));
+            const double lastRowReal = std::min(static_cast<double>(maxY), std::floor(high));
+            if (firstRowReal > lastRowReal) continue;
+            const int firstRow = static_cast<int>(firstRowReal);
+            const int lastRow = static_cast<int>(lastRowReal);
             const double slope = (b.x - a.x) / (b.y - a.y);
             for (int row = firstRow; row <= lastRow; ++row) {
                 // Half-open in y, so a vertex shared by two edges counts once.

@@ -152,6 +152,12 @@ TEST_F(MkmapTest, AMapAcrossTheDateLineShowsTheRingInOnePiece) {
 TEST_F(MkmapTest, RejectsBadBoundsAndSourcesWithoutWritingAMap) {
     std::ofstream(dir / "broken.json") << "{\"type\": \"Topology\", \"objects\": {\"land\": ";
     std::ofstream(dir / "notopology.json") << "{\"type\": \"FeatureCollection\"}";
+    std::ofstream(dir / "offglobe.json")
+        << "{\"type\": \"Topology\", \"arcs\": [[[0, 0], [1000, 0], [0, 10]]], \"objects\": "
+           "{\"land\": {\"type\": \"Polygon\", \"arcs\": [[0]]}}}";
+    std::ofstream(dir / "badarc.json")
+        << "{\"type\": \"Topology\", \"arcs\": [[[0, 0], [10, 0], [0, 10]]], \"objects\": "
+           "{\"land\": {\"type\": \"Polygon\", \"arcs\": [[7]]}}}";
     const std::string fixture = "--source='" + Fixture + "' ";
     struct Case {
         std::string arguments;
@@ -170,6 +176,8 @@ TEST_F(MkmapTest, RejectsBadBoundsAndSourcesWithoutWritingAMap) {
         {"--source='" + (dir / "missing.json").string() + "' 20 10 0 20", "cannot read"},
         {"--source='" + (dir / "broken.json").string() + "' 20 10 0 20", "not valid JSON"},
         {"--source='" + (dir / "notopology.json").string() + "' 20 10 0 20", "not a TopoJSON"},
+        {"--source='" + (dir / "offglobe.json").string() + "' 20 10 0 20", "off the globe"},
+        {"--source='" + (dir / "badarc.json").string() + "' 20 10 0 20", "out of range"},
     };
     const fs::path map = dir / "Map2.EGA";
     for (const Case& c : cases) {
