@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <cstdlib>
 
+#include "quivenal/keywords.h"
 #include "quivenal/places.h"
 #include "quivenal/state.h"
 
@@ -29,49 +29,12 @@ std::string upperCase(std::string_view text) {
     return upper;
 }
 
-bool isDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-
-// A whole field as a real: an optional sign, digits with an optional point, an optional
-// exponent. Anything else, or an empty field, reads as 0.
+// Fields as numbers, the way keyword arguments are read; 0 when a field is not a number.
 double readReal(const std::string& field) {
-    std::size_t i = 0;
-    if (i < field.size() && (field[i] == '+' || field[i] == '-')) ++i;
-    std::size_t digits = 0;
-    while (i < field.size() && isDigit(field[i])) ++i, ++digits;
-    if (i < field.size() && field[i] == '.') {
-        ++i;
-        while (i < field.size() && isDigit(field[i])) ++i, ++digits;
-    }
-    if (digits == 0) return 0;
-    if (i < field.size() && (field[i] == 'e' || field[i] == 'E')) {
-        std::size_t j = i + 1;
-        if (j < field.size() && (field[j] == '+' || field[j] == '-')) ++j;
-        const std::size_t exponentStart = j;
-        while (j < field.size() && isDigit(field[j])) ++j;
-        if (j == exponentStart) return 0;
-        i = j;
-    }
-    if (i != field.size()) return 0;
-    const double value = std::strtod(field.c_str(), nullptr);
-    return std::isfinite(value) ? value : 0;
+    return textToReal(field).value_or(0);
 }
-
-// A whole field as a 16-bit integer: an optional sign and digits; anything else, or a
-// value outside the 16-bit range, reads as 0.
-int readInteger(const std::string& field) {
-    std::size_t i = 0;
-    bool negative = false;
-    if (i < field.size() && (field[i] == '+' || field[i] == '-')) negative = field[i++] == '-';
-    if (i == field.size()) return 0;
-    long value = 0;
-    for (; i < field.size(); ++i) {
-        if (!isDigit(field[i])) return 0;
-        value = value * 10 + (field[i] - '0');
-        if (value > 65535) return 0;
-    }
-    return static_cast<int>(negative ? -value : value);
+int32_t readInteger(const std::string& field) {
+    return textToInteger(field).value_or(0);
 }
 
 // A two-digit year: 45 or less is in the 2000s, the rest in the 1900s.
@@ -87,7 +50,7 @@ bool continuesGroup(char separator) {
 // One date-time group from field `next` on: the first field is the year, and the following
 // ones continue the group while "/" or ":" separated them. Leaves `next` at the field after.
 DayNumber readDateTimeGroup(int& next) {
-    std::array<int, DateTimeFields> numbers{};
+    std::array<int32_t, DateTimeFields> numbers{};
     int taken = 0;
     while (taken < DateTimeFields && next <= FieldCount &&
            (taken == 0 || continuesGroup(split.fieldSeparator[next]))) {
