@@ -56,6 +56,9 @@ extern Backend backend;
 // Calls the backend's pump and checks the user break.
 void pump();
 
+// The running program's name in capitals, for the window title.
+std::string programTitle();
+
 struct HostOptions;
 // Opens the window backend (false, with the reason, when there is no display).
 bool openWindow(const HostOptions& options, std::string& error);

@@ -3,6 +3,7 @@
 #include "platform/pc.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
@@ -23,6 +24,7 @@ SpeakerState speaker;
 namespace {
 
 std::vector<std::string> parameters;
+std::string programName = "quivenal";
 fpu::Coprocessor coprocessor = fpu::Coprocessor::i80387;
 double clockStepSeconds = 0;
 long passCount = 0;
@@ -56,7 +58,14 @@ void resetPlatform() {
     headless::useHeadless({}, {}, false);
 }
 
+std::string programTitle() {
+    std::string title = programName;
+    for (char& c : title) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return title;
+}
+
 int start(int argc, char** argv, const ProgramInfo& info) {
+    programName = info.name;
     const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
     HostOptions options;
     std::vector<std::string> programParameters;
@@ -109,7 +118,7 @@ int start(int argc, char** argv, const ProgramInfo& info) {
 #ifdef QUIVENAL_HAVE_SDL
         if (openWindow(options, windowError)) return -1;
 #endif
-        std::fprintf(stderr, "%s: no display (%s); running headless\n", info.name,
+        std::fprintf(stderr, "%s: cannot open a window (%s); running headless\n", info.name,
                      windowError.c_str());
     }
     headless::useHeadless(std::move(script), options.snapshotPath, true);

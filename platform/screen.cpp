@@ -53,23 +53,39 @@ uint32_t paletteColour(uint8_t code) {
     return channel(2, 5) << 16 | channel(1, 4) << 8 | channel(0, 3);
 }
 
+namespace {
+
+// For a byte of one plane, its eight pixels' bits in that plane's place of eight packed
+// 4-bit colour indexes (leftmost pixel in the low nibble).
+struct PlaneSpread {
+    std::array<std::array<uint32_t, 256>, adapter::PlaneCount> table{};
+    PlaneSpread() {
+        for (int plane = 0; plane < adapter::PlaneCount; ++plane)
+            for (int value = 0; value < 256; ++value)
+                for (int pixel = 0; pixel < 8; ++pixel)
+                    if ((value >> (7 - pixel)) & 1)
+                        table[plane][value] |= 1u << (pixel * 4 + plane);
+    }
+};
+const PlaneSpread planeSpread;
+
+} // namespace
+
 void renderGraphicsPage(ScreenPixels& pixels, uint16_t pageOffset) {
     const adapter::Card& card = adapter::card;
     std::array<uint32_t, 16> colours{};
     for (int index = 0; index < 16; ++index)
         colours[index] = paletteColour(card.paletteRegisters[index]);
+    const auto& spread = planeSpread.table;
     uint32_t* out = pixels.data();
     for (int y = 0; y < ScreenHeight; ++y) {
         for (int column = 0; column < adapter::RowBytes; ++column) {
             const uint16_t offset =
                 static_cast<uint16_t>(pageOffset + y * adapter::RowBytes + column);
-            const unsigned p0 = card.planes[0][offset], p1 = card.planes[1][offset];
-            const unsigned p2 = card.planes[2][offset], p3 = card.planes[3][offset];
-            for (int bit = 7; bit >= 0; --bit) {
-                const unsigned index = ((p0 >> bit) & 1) | ((p1 >> bit) & 1) << 1 |
-                                       ((p2 >> bit) & 1) << 2 | ((p3 >> bit) & 1) << 3;
-                *out++ = colours[index];
-            }
+            const uint32_t indexes =
+                spread[0][card.planes[0][offset]] | spread[1][card.planes[1][offset]] |
+                spread[2][card.planes[2][offset]] | spread[3][card.planes[3][offset]];
+            for (int pixel = 0; pixel < 8; ++pixel) *out++ = colours[(indexes >> (pixel * 4)) & 15];
         }
     }
 }

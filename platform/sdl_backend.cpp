@@ -1,12 +1,458 @@
-// The window backend.
+// The window backend: the screen on view in a 4:3 window, presented from inside the platform
+// calls at most once per display refresh; keys, mouse and window events turned into the
+// codes the programs expect; the speaker as a square wave.
+#include <SDL.h>
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
 #include "platform/backend.h"
+#include "platform/clock.h"
 #include "platform/options.h"
+#include "platform/screen.h"
 
 namespace platform {
 
-bool openWindow(const HostOptions&, std::string& error) {
-    error = "the window is not available yet";
-    return false;
+namespace {
+
+constexpr int WindowUnitWidth = 640; // one unit of window size: 640 x 480, 4:3
+constexpr int WindowUnitHeight = 480;
+constexpr int AudioRate = 44100;
+constexpr int16_t ToneAmplitude = 2500;
+// A blocking wait wakes this often to see a user break from SIGINT.
+constexpr int BreakCheckMs = 250;
+
+struct Window {
+    SDL_Window* window = nullptr;
+    SDL_Surface* screen = nullptr; // wraps pixels
+    SDL_Rect area{};               // where the screen shows in the window: 4:3, centred
+    ScreenPixels pixels{};
+    int64_t refreshNs = 1'000'000'000 / 60;
+    bool isPaced = true;         // page selects wait for the refresh
+    int64_t nextRefreshNs = 0;   // the next refresh may present from then on
+    bool isPresentNeeded = true; // something was exposed or resized
+    uint32_t shownFrameSerial = 0;
+    uint32_t shownTextSerial = 0;
+    bool wasGraphics = false;
+    bool isCloseRequested = false;
+    bool isAudioOpen = false;
+    bool isAudioUnavailable = false;
+    SDL_AudioDeviceID audio = 0;
+};
+Window win;
+
+std::atomic<int> toneFrequencyHz{0};
+double tonePhase = 0;
+
+void audioCallback(void*, Uint8* stream, int length) {
+    auto* samples = reinterpret_cast<int16_t*>(stream);
+    const int count = length / static_cast<int>(sizeof(int16_t));
+    const int frequency = toneFrequencyHz.load();
+    for (int i = 0; i < count; ++i) {
+        if (frequency <= 0) {
+            samples[i] = 0;
+            continue;
+        }
+        tonePhase += static_cast<double>(frequency) / AudioRate;
+        if (tonePhase >= 1) tonePhase -= 1;
+        samples[i] = tonePhase < 0.5 ? ToneAmplitude : static_cast<int16_t>(-ToneAmplitude);
+    }
+}
+
+void tone(int frequencyHz) {
+    if (!win.isAudioOpen && !win.isAudioUnavailable && frequencyHz > 0) {
+        SDL_AudioSpec want{}, have{};
+        want.freq = AudioRate;
+        want.format = AUDIO_S16SYS;
+        want.channels = 1;
+        want.samples = 512;
+        want.callback = audioCallback;
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0)
+            win.audio = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+        win.isAudioOpen = win.audio != 0;
+        win.isAudioUnavailable = !win.isAudioOpen;
+    }
+    if (!win.isAudioOpen) return;
+    toneFrequencyHz.store(frequencyHz);
+    // A paused device costs nothing while the speaker is silent.
+    SDL_PauseAudioDevice(win.audio, frequencyHz > 0 ? 0 : 1);
+}
+
+bool hasScreenChanged() {
+    const bool isGraphics = adapter::isGraphicsMode();
+    if (isGraphics != win.wasGraphics) return true;
+    if (isGraphics) return adapter::card.frameSerial != win.shownFrameSerial;
+    return textScreen.serial != win.shownTextSerial ||
+           adapter::card.frameSerial != win.shownFrameSerial;
+}
+
+void drawTextCursor() {
+    const int x0 = textScreen.column * 8;
+    const int y0 = textScreen.row * CellHeight;
+    const console::Cell cell =
+        textScreen.cells[textScreen.row * console::Columns + textScreen.column];
+    const uint32_t colour = paletteColour(adapter::card.paletteRegisters[cell.attribute & 0x0F]);
+    for (int y = y0 + CellHeight - 3; y < y0 + CellHeight - 1; ++y)
+        for (int x = x0; x < x0 + 8; ++x) win.pixels[y * ScreenWidth + x] = colour;
+}
+
+// The largest 4:3 area centred in the window.
+SDL_Rect screenArea(int windowWidth, int windowHeight) {
+    SDL_Rect area{0, 0, windowWidth, windowWidth * WindowUnitHeight / WindowUnitWidth};
+    if (area.h > windowHeight) {
+        area.h = windowHeight;
+        area.w = windowHeight * WindowUnitWidth / WindowUnitHeight;
+    }
+    area.x = (windowWidth - area.w) / 2;
+    area.y = (windowHeight - area.h) / 2;
+    return area;
+}
+
+// Draws into the window's own surface: no GPU is needed, and only a changed frame costs.
+void present() {
+    win.wasGraphics = adapter::isGraphicsMode();
+    win.shownFrameSerial = adapter::card.frameSerial;
+    win.shownTextSerial = textScreen.serial;
+    win.isPresentNeeded = false;
+    renderScreen(win.pixels);
+    if (!win.wasGraphics) drawTextCursor();
+    SDL_Surface* surface = SDL_GetWindowSurface(win.window);
+    if (surface == nullptr) return;
+    win.area = screenArea(surface->w, surface->h);
+    if (win.area.w != surface->w || win.area.h != surface->h)
+        SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+    SDL_Rect target = win.area;
+    SDL_BlitScaled(win.screen, nullptr, surface, &target);
+    SDL_UpdateWindowSurface(win.window);
+}
+
+void presentIfChanged() {
+    if (win.isPresentNeeded || hasScreenChanged()) present();
+}
+
+// The screen pixel under a window position.
+void screenFromWindow(int windowX, int windowY, int& x, int& y) {
+    if (win.area.w <= 0 || win.area.h <= 0) return;
+    x = static_cast<int>(
+        std::floor(static_cast<double>(windowX - win.area.x) * ScreenWidth / win.area.w));
+    y = static_cast<int>(
+        std::floor(static_cast<double>(windowY - win.area.y) * ScreenHeight / win.area.h));
+}
+
+void setMousePosition(int x, int y) {
+    const int windowX = win.area.x + (2 * x + 1) * win.area.w / (2 * ScreenWidth);
+    const int windowY = win.area.y + (2 * y + 1) * win.area.h / (2 * ScreenHeight);
+    SDL_WarpMouseInWindow(win.window, windowX, windowY);
+}
+
+void moveMouse(int windowX, int windowY) {
+    int x = 0, y = 0;
+    screenFromWindow(windowX, windowY, x, y);
+    input.mouseX = std::clamp(x, input.mouseMinX, input.mouseMaxX);
+    input.mouseY = std::clamp(y, input.mouseMinY, input.mouseMaxY);
+}
+
+uint16_t buttonBit(uint8_t button) {
+    switch (button) {
+    case SDL_BUTTON_LEFT:
+        return 1;
+    case SDL_BUTTON_RIGHT:
+        return 2;
+    case SDL_BUTTON_MIDDLE:
+        return 4;
+    default:
+        return 0;
+    }
+}
+
+void updateShiftFlags(Uint16 modifiers) {
+    uint8_t flags = 0;
+    if (modifiers & KMOD_CTRL) flags |= bios::CtrlFlag;
+    if (modifiers & KMOD_ALT) flags |= bios::AltFlag;
+    input.shiftFlags = flags;
+}
+
+// The code page 437 character of a Unicode code point, or 0 when it has none.
+uint8_t cp437Of(char32_t code) {
+    if (code >= ' ' && code < 0x7F) return static_cast<uint8_t>(code);
+    for (int c = 128; c < 255; ++c) {
+        const std::string utf8 = cp437ToUtf8(static_cast<uint8_t>(c));
+        char32_t decoded = 0;
+        if (utf8.size() == 2)
+            decoded = (static_cast<char32_t>(utf8[0] & 0x1F) << 6) | (utf8[1] & 0x3F);
+        else if (utf8.size() == 3)
+            decoded = (static_cast<char32_t>(utf8[0] & 0x0F) << 12) |
+                      (static_cast<char32_t>(utf8[1] & 0x3F) << 6) | (utf8[2] & 0x3F);
+        if (decoded == code) return static_cast<uint8_t>(c);
+    }
+    return 0;
+}
+
+void typeText(const char* text) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text);
+    while (*bytes != 0) {
+        char32_t code = *bytes;
+        int length = 1;
+        if (code >= 0xF0)
+            code &= 0x07, length = 4;
+        else if (code >= 0xE0)
+            code &= 0x0F, length = 3;
+        else if (code >= 0xC0)
+            code &= 0x1F, length = 2;
+        for (int i = 1; i < length && bytes[i] != 0; ++i) code = code << 6 | (bytes[i] & 0x3F);
+        for (int i = 0; i < length && *bytes != 0; ++i) ++bytes;
+        if (const uint8_t character = cp437Of(code)) queueKeyStroke({character, 0});
+    }
+}
+
+// Keys that do not come as text: ASCII controls and the extended keys.
+void pressKey(const SDL_Keysym& key) {
+    const bool isCtrl = (key.mod & KMOD_CTRL) != 0;
+    const SDL_Keycode code = key.sym;
+    if (isCtrl && (code == SDLK_c || code == SDLK_PAUSE || code == SDLK_CANCEL)) {
+        dos::requestUserBreak();
+        return;
+    }
+    struct Mapping {
+        SDL_Keycode key;
+        KeyStroke plain;
+        KeyStroke withCtrl;
+    };
+    static const Mapping mappings[] = {
+        {SDLK_ESCAPE, {27, 1}, {27, 1}},     {SDLK_RETURN, {13, 28}, {10, 28}},
+        {SDLK_KP_ENTER, {13, 28}, {10, 28}}, {SDLK_BACKSPACE, {8, 14}, {127, 14}},
+        {SDLK_TAB, {9, 15}, {0, 148}},       {SDLK_UP, {0, 72}, {0, 141}},
+        {SDLK_DOWN, {0, 80}, {0, 145}},      {SDLK_LEFT, {0, 75}, {0, 115}},
+        {SDLK_RIGHT, {0, 77}, {0, 116}},     {SDLK_HOME, {0, 71}, {0, 119}},
+        {SDLK_END, {0, 79}, {0, 117}},       {SDLK_PAGEUP, {0, 73}, {0, 132}},
+        {SDLK_PAGEDOWN, {0, 81}, {0, 118}},  {SDLK_INSERT, {0, 82}, {0, 146}},
+        {SDLK_DELETE, {0, 83}, {0, 147}},
+    };
+    for (const Mapping& mapping : mappings)
+        if (mapping.key == code) {
+            queueKeyStroke(isCtrl ? mapping.withCtrl : mapping.plain);
+            return;
+        }
+    if (code >= SDLK_F1 && code <= SDLK_F10) {
+        const auto index = static_cast<uint8_t>(code - SDLK_F1);
+        queueKeyStroke({0, static_cast<uint8_t>((isCtrl ? 94 : 59) + index)});
+        return;
+    }
+    // Ctrl with a letter gives its control code, as the keyboard BIOS does.
+    if (isCtrl && code >= SDLK_a && code <= SDLK_z)
+        queueKeyStroke({static_cast<uint8_t>(code - SDLK_a + 1), 0});
+}
+
+// Takes in every waiting host event; returns true when one was input for the program.
+bool takeEvents(bool wait, int timeoutMs) {
+    bool isInput = false;
+    SDL_Event event;
+    bool hasEvent = wait ? SDL_WaitEventTimeout(&event, std::max(timeoutMs, 1)) != 0
+                         : SDL_PollEvent(&event) != 0;
+    while (hasEvent) {
+        switch (event.type) {
+        case SDL_QUIT:
+            win.isCloseRequested = true;
+            isInput = true;
+            break;
+        case SDL_WINDOWEVENT:
+            if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+                win.isPresentNeeded = true;
+            break;
+        case SDL_KEYDOWN:
+            updateShiftFlags(event.key.keysym.mod);
+            pressKey(event.key.keysym);
+            isInput = true;
+            break;
+        case SDL_KEYUP:
+            updateShiftFlags(event.key.keysym.mod);
+            isInput = true;
+            break;
+        case SDL_TEXTINPUT:
+            typeText(event.text.text);
+            isInput = true;
+            break;
+        case SDL_MOUSEMOTION:
+            moveMouse(event.motion.x, event.motion.y);
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+            moveMouse(event.button.x, event.button.y);
+            input.mouseButtons |= buttonBit(event.button.button);
+            isInput = true;
+            break;
+        case SDL_MOUSEBUTTONUP:
+            moveMouse(event.button.x, event.button.y);
+            input.mouseButtons &= static_cast<uint16_t>(~buttonBit(event.button.button));
+            isInput = true;
+            break;
+        default:
+            break;
+        }
+        hasEvent = SDL_PollEvent(&event) != 0;
+    }
+    return isInput;
+}
+
+// Closing the window ends the run normally, once; the exit chain may still draw.
+void endIfClosed() {
+    static bool isEnding = false;
+    if (win.isCloseRequested && !isEnding) {
+        isEnding = true;
+        dos::halt(0);
+    }
+}
+
+void refreshIfDue() {
+    const int64_t now = monotonicNs();
+    if (now < win.nextRefreshNs) return;
+    win.nextRefreshNs = now + win.refreshNs;
+    takeEvents(false, 0);
+    presentIfChanged();
+}
+
+void pumpWindow() {
+    refreshIfDue();
+    endIfClosed();
+}
+
+// Sleeps in the event queue until deadlineNs or, with stopOnInput, input; presents what
+// changes meanwhile at the refresh rate.
+void waitUntil(int64_t deadlineNs, bool stopOnInput) {
+    for (;;) {
+        const int64_t now = monotonicNs();
+        if (now >= deadlineNs) return;
+        int64_t untilNs = deadlineNs;
+        if (hasScreenChanged() || win.isPresentNeeded)
+            untilNs = std::min(untilNs, std::max(win.nextRefreshNs, now));
+        const int timeoutMs = static_cast<int>(
+            std::min<int64_t>((untilNs - now + 999'999) / 1'000'000, BreakCheckMs));
+        const bool isInput = takeEvents(true, timeoutMs);
+        refreshIfDue();
+        endIfClosed();
+        dos::checkUserBreak();
+        if (stopOnInput && (isInput || isKeyWaiting())) return;
+    }
+}
+
+void waitForInput(WaitPoint point) {
+    if (point != WaitPoint::keyRead) return;
+    while (!isKeyWaiting()) {
+        if (win.isCloseRequested) dos::halt(0); // nothing will arrive any more
+        waitUntil(monotonicNs() + BreakCheckMs * 1'000'000LL, true);
+    }
+}
+
+void pageSelected(bool identical) {
+    if (!win.isPaced) {
+        refreshIfDue();
+        return;
+    }
+    // The flip happens at the next refresh.
+    waitUntil(win.nextRefreshNs, false);
+    refreshIfDue();
+    // The same picture again: nothing new can be drawn before the clock's second changes or
+    // the user does something.
+    if (identical && !isKeyWaiting()) {
+        const auto restNs = static_cast<int64_t>(secondsToNextClockSecond() * 1e9);
+        waitUntil(monotonicNs() + restNs, true);
+    }
+}
+
+void waitForTickChange(uint8_t lastTick) {
+    while (static_cast<uint8_t>(currentTicks() & 0xFF) == lastTick) waitUntil(nextTickNs(), false);
+}
+
+void closeDisplay() {
+    if (win.isAudioOpen) SDL_CloseAudioDevice(win.audio);
+    if (win.screen != nullptr) SDL_FreeSurface(win.screen);
+    if (win.window != nullptr) SDL_DestroyWindow(win.window);
+    SDL_Quit();
+    win = Window{};
+}
+
+// The largest whole multiple of 640 x 480 that fits the desktop, at least one.
+int fittingScale() {
+    SDL_Rect usable{};
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 1;
+    const int scale =
+        std::min((usable.w - 32) / WindowUnitWidth, (usable.h - 64) / WindowUnitHeight);
+    return std::max(scale, 1);
+}
+
+} // namespace
+
+bool openWindow(const HostOptions& options, std::string& error) {
+    const char* x11Display = std::getenv("DISPLAY");
+    const char* waylandDisplay = std::getenv("WAYLAND_DISPLAY");
+    if ((x11Display == nullptr || *x11Display == 0) &&
+        (waylandDisplay == nullptr || *waylandDisplay == 0) &&
+        std::getenv("SDL_VIDEODRIVER") == nullptr) {
+        error = "DISPLAY is not set";
+        return false;
+    }
+    // The display named by the environment, so no other driver is tried and heard from.
+    const bool hasX11 = x11Display != nullptr && *x11Display != 0;
+    const bool hasWayland = waylandDisplay != nullptr && *waylandDisplay != 0;
+    if (std::getenv("SDL_VIDEODRIVER") == nullptr && hasX11 != hasWayland)
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, hasX11 ? "x11" : "wayland");
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    // The window surface without a renderer behind it: plain shared-memory images.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        error = SDL_GetError();
+        SDL_Quit();
+        return false;
+    }
+    // Drivers that draw nowhere are no display.
+    const std::string driver = SDL_GetCurrentVideoDriver();
+    if (driver == "offscreen" || driver == "dummy" || driver == "evdev") {
+        error = "the video driver " + driver + " shows nothing";
+        SDL_Quit();
+        return false;
+    }
+    const int scale = options.scale > 0 ? options.scale : fittingScale();
+    Uint32 flags = SDL_WINDOW_RESIZABLE;
+    if (options.isFullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    win = Window{};
+    win.window =
+        SDL_CreateWindow(programTitle().c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                         WindowUnitWidth * scale, WindowUnitHeight * scale, flags);
+    if (win.window != nullptr)
+        win.screen =
+            SDL_CreateRGBSurfaceWithFormatFrom(win.pixels.data(), ScreenWidth, ScreenHeight, 32,
+                                               ScreenWidth * 4, SDL_PIXELFORMAT_RGB888);
+    if (win.screen == nullptr || SDL_GetWindowSurface(win.window) == nullptr) {
+        error = SDL_GetError();
+        closeDisplay();
+        return false;
+    }
+    SDL_StartTextInput();
+    win.isPaced = options.fps > 0;
+    win.refreshNs = 1'000'000'000LL / (options.fps > 0 ? options.fps : 60);
+
+    backend = Backend{};
+    backend.name = "window";
+    backend.pump = &pumpWindow;
+    backend.waitForInput = &waitForInput;
+    backend.pageSelected = &pageSelected;
+    backend.waitForTickChange = &waitForTickChange;
+    backend.setMousePosition = &setMousePosition;
+    backend.tone = &tone;
+    backend.closeDisplay = &closeDisplay;
+
+    input.isMousePresent = true;
+    pcClock.isTickFixed = false;
+    pcClock.tickStartNs = monotonicNs();
+    if (pcClock.isSet) {
+        pcClock.followsRealTime = true;
+        pcClock.realStartNs = monotonicNs();
+    }
+    present();
+    return true;
 }
 
 } // namespace platform
