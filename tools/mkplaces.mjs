@@ -314,7 +314,8 @@ function placeFile(map, cities, zones, maxPlaces) {
     // The home place comes first whether or not it lies on this map.
     const home = {x: toX(p, Greenwich.lon), y: toY(p, Greenwich.lat)};
     const homeBoxes = freeLabelBoxes(layout, home.x, home.y, Greenwich.name + TimeSpaces);
-    if (homeBoxes && homeBoxes[0].position === 1) chooseBox(layout, [homeBoxes[0]], []);
+    // Without a position letter the clock takes the first free position.
+    if (homeBoxes) chooseBox(layout, [homeBoxes[0]], []);
     lines.push(placeLine(Greenwich, 'Y', homeKey));
     timeShown.add(homeKey);
     const onMap = cities.filter((c) => {
@@ -322,7 +323,11 @@ function placeFile(map, cities, zones, maxPlaces) {
         const lon = wrapLongitude(p, c.lon);
         if (lon < map.west || lon > map.east) return false;
         return !(Math.abs(c.lat - Greenwich.lat) < 0.3 && Math.abs(c.lon - Greenwich.lon) < 0.5);
-    }).map((c) => ({...c, x: toX(p, c.lon), y: toY(p, c.lat)}));
+    }).map((c) => {
+        // Placed where the clock puts it: at the position as the file writes it.
+        const lat = Number(degrees(c.lat)), lon = Number(degrees(c.lon));
+        return {...c, lat, lon, x: toX(p, lon), y: toY(p, lat)};
+    });
     let placed = 0;
     for (let i = 0; i < onMap.length && placed < maxPlaces; ++i) {
         const c = onMap[i];

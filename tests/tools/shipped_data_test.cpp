@@ -17,8 +17,10 @@
 #include "platform/adapter.h"
 #include "platform/files.h"
 #include "quivenal/keywords.h"
+#include "quivenal/labels.h"
 #include "quivenal/places.h"
 #include "quivenal/state.h"
+#include "quivenal/viewport.h"
 #include "quivenal/zones.h"
 
 namespace {
@@ -243,6 +245,42 @@ TEST_F(ShippedPlaces, EveryPlaceLineReadsAsThePlaceItMeans) {
         EXPECT_GE(placesOnMap, 5) << "hardly any places on its map";
     }
     EXPECT_GE(files, 2);
+}
+
+// Each map with its place file as the clock shows it with the full legend: every place on the
+// map gets its label, so the files hold no line that the clock would drop.
+TEST_F(ShippedPlaces, EveryPlaceOnEachMapIsPlaced) {
+    const auto& maps = shippedMaps();
+    ASSERT_FALSE(maps.empty());
+    dos::setDataPath({DataDir.string()});
+    for (const ShippedMap& map : maps) {
+        const std::string name =
+            map.number == 1 ? "quivenal.dat" : "qui" + std::to_string(map.number) + ".dat";
+        SCOPED_TRACE(name);
+        std::ifstream in(DataDir / name);
+        ASSERT_TRUE(in);
+        int expected = 0;
+        for (std::string line; std::getline(in, line);) ++expected;
+        expected -= 1; // the zone line
+        adapter::resetCard();
+        ega::resetEga();
+        ega::enterGraphics();
+        resetPlaces();
+        resetViewport();
+        setViewport({map.north, map.south, map.west, map.east});
+        // The home place, Greenwich, comes first in every file, also where it is off the map
+        // (or on its very edge).
+        double homeLon = 0;
+        wrapLongitude(homeLon);
+        const int homeX = longitudeToX(homeLon), homeY = latitudeToY(51.48);
+        if (!(homeX > 4 && homeX < 635 && homeY > 3 && homeY < 321)) expected -= 1;
+        state.mapAreaBottom = 321;
+        settings.mapNumber = static_cast<int16_t>(map.number);
+        placeAndLabelPlaces();
+        EXPECT_EQ(placeData.placeCount, expected);
+        EXPECT_EQ(state.homeName, "Greenwich");
+    }
+    dos::setDataPath({});
 }
 
 } // namespace
