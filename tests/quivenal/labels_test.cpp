@@ -98,6 +98,10 @@ TEST_F(Labels, PositionsTriedFromTheFirstUpToFour) {
         {"marker on row 4 goes below", 300, 4, 1, 8, "Abc", true, 288, 8},
         {"right edge goes left", 620, 100, 1, 8, "Abc", true, 589, 96},
         {"B at the bottom goes above", 300, 315, 3, 8, "Abc", true, 288, 303},
+        {"B, touching the map's lower edge", 300, 309, 3, 8, "Abc", true, 288, 297},
+        {"B, one row above it", 300, 308, 3, 8, "Abc", true, 288, 312},
+        {"right, touching the last column", 608, 100, 1, 8, "Abc", true, 577, 96},
+        {"right, one column short of it", 607, 100, 1, 8, "Abc", true, 614, 96},
         {"A at the top is not placed", 300, 10, 4, 8, "Abc", false, 0, 0},
         {"B at the top right is not placed", 636, 8, 3, 8, "Abc", false, 0, 0},
         {"on the left edge", 0, 100, 1, 8, "Abc", false, 0, 0},
@@ -190,11 +194,24 @@ TEST_F(Labels, DrawsTheCrossAndATransparentLabel) {
 }
 
 TEST_F(Labels, NothingDrawnNearTheScreenEdge) {
-    // Two pixels from the left edge: placed, as its label fits, but neither cross nor label.
-    const auto before = page();
-    EXPECT_TRUE(placeAt(2, 100, "Abc"));
-    EXPECT_EQ(placeData.places[1].labelX, 9);
-    EXPECT_TRUE(page() == before);
+    // Placed, as the label fits, but with the marker this close to an edge neither cross
+    // nor label is drawn.
+    state.mapAreaBottom = 349;
+    struct Case {
+        int x, y;
+        bool drawn;
+    };
+    const Case cases[] = {{2, 100, false},  {4, 100, false},   {5, 100, true},
+                          {300, 3, false},  {300, 4, true},    {635, 100, false},
+                          {634, 100, true}, {300, 346, false}, {300, 345, true}};
+    for (const auto& c : cases) {
+        resetPlaces();
+        adapter::resetCard();
+        ega::enterGraphics();
+        const auto before = page();
+        EXPECT_TRUE(placeAt(c.x, c.y, "Abc")) << c.x << ", " << c.y;
+        EXPECT_EQ(page() != before, c.drawn) << c.x << ", " << c.y;
+    }
 }
 
 TEST_F(Labels, LabelRoomForLocalTimeAndZoneName) {
@@ -252,6 +269,7 @@ TEST_F(TimeLabels, HomeTimePlusQuarterHoursRunWithTheClock) {
     ASSERT_TRUE(placeData.anyTimeLabel);
     ega::egaState.fontSlot = 1;
     ega::egaState.colour = 12;
+    ega::egaState.planeMask = 8;             // as a display switch leaves it
     state.homeTime = 16037.5 + 20.0 / 86400; // 88/11/27 12:00:20
     drawTimeLabels();
     expectTimeLabel(placeData.places[1], "17:30", "+5.5 at 12:00");
@@ -266,23 +284,32 @@ TEST_F(TimeLabels, HomeTimePlusQuarterHoursRunWithTheClock) {
 }
 
 TEST_F(TimeLabels, ZoneTimesFollowTheDaylightPeriod) {
-    zones.zoneTable[1] = zoneRule("EST", "EST", "EDT", -5, -4, 16000.0, 16100.5);
-    zones.zoneCount = 1;
+    // Daylight time from 3 April 1988 07:00 to 30 October 1988 06:00 universal time.
+    defineZone("ZONE EST EST -5 EDT -4 88/4/3/7 88/10/30/6");
     writeFile("qui1.dat",
               "EST\n" + lineAt(300, 100, "Boston ! *EST") + lineAt(300, 200, "Lima ! EST"));
     placeAndLabelPlaces();
     ASSERT_EQ(placeData.placeCount, 2);
-    EXPECT_EQ(placeData.places[1].labelLength, 6 + 6 + 4);
+    EXPECT_EQ(placeData.places[1].labelLength, 6 + 6 + 4); // "Boston", the time, " EST"
+    const auto at = [](uint16_t month, uint16_t day, uint16_t hour, uint16_t minute) {
+        DateParts parts;
+        parts.year = 1988;
+        parts.month = month;
+        parts.day = day;
+        parts.hour = hour;
+        parts.minute = minute;
+        parts.second = 30;
+        return dayNumberOf(parts);
+    };
     struct Case {
         DayNumber universalTime;
         const char* withName;
         const char* withoutName;
     };
     const Case cases[] = {
-        {16050.27, "02:28 EDT", "02:28"}, // 06:28:48 universal, daylight time
-        {16100.27, "02:28 EDT", "02:28"}, // the period's last day still
-        {16200.27, "01:28 EST", "01:28"}, // standard time
-        {15999.52, "07:28 EST", "07:28"}, // 12:28:48 universal, before the period
+        {at(4, 3, 6, 59), "01:59 EST", "01:59"},  {at(4, 3, 7, 0), "03:00 EDT", "03:00"},
+        {at(7, 1, 16, 28), "12:28 EDT", "12:28"}, {at(10, 30, 5, 59), "01:59 EDT", "01:59"},
+        {at(10, 30, 6, 1), "01:01 EST", "01:01"}, {at(12, 1, 17, 28), "12:28 EST", "12:28"},
     };
     for (const auto& c : cases) {
         state.universalTime = c.universalTime;

@@ -47,10 +47,11 @@ TEST(SplitFields, SeparatorsRunsAndRecordedSeparator) {
 TEST(SplitFields, WordsPastTheTwentiethRunIntoFieldTwenty) {
     std::string line;
     for (int i = 1; i <= 19; ++i) line += std::to_string(i) + " ";
-    line += "x/yy:zzz  " + std::string(30, 'w');
+    line += "x/yy:zzz:" + std::string(30, 'w');
     splitFields(line);
     for (int i = 1; i <= 19; ++i) EXPECT_EQ(split.fields[i], std::to_string(i));
     EXPECT_EQ(split.fields[20], "xyyzzz" + std::string(14, 'w'));
+    // Field 20's separator is the one before its first character, not the last run's.
     EXPECT_EQ(split.fieldSeparator[20], ' ');
 }
 
