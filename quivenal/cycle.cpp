@@ -1,0 +1,214 @@
+#include "quivenal/cycle.h"
+
+#include <cmath>
+#include <string>
+
+#include "common/abend.h"
+#include "ega/draw.h"
+#include "ega/ega.h"
+#include "platform/pc.h"
+#include "quivenal/calendar.h"
+#include "quivenal/display.h"
+#include "quivenal/ephemeris.h"
+#include "quivenal/grid.h"
+#include "quivenal/help.h"
+#include "quivenal/keywords.h"
+#include "quivenal/labels.h"
+#include "quivenal/maploader.h"
+#include "quivenal/places.h"
+#include "quivenal/prompts.h"
+#include "quivenal/shading.h"
+#include "quivenal/state.h"
+#include "quivenal/sunplace.h"
+#include "quivenal/zones.h"
+#include "quivenal/measure.h"
+#include "quivenal/zoom.h"
+
+namespace {
+
+constexpr uint8_t EscapeKey = 27;
+constexpr int RatioPromptIndent = 35;  // the length of the F prompt
+
+bool isExitKey(uint8_t key) { return key == EscapeKey || key == 'X' || key == 'x'; }
+
+void discardWaitingKeys() {
+    while (console::keyPressed()) console::readKey();
+}
+
+// The static picture on page 0: map, grid, places.
+void rebuildPicture() {
+    ega::egaState.colour = 15;
+    loadMap();
+    if (settings.legendMode == 4)
+        state.mapAreaBottom = 321;
+    else if (settings.legendMode == 2 || settings.legendMode == 3)
+        state.mapAreaBottom = 335;
+    else
+        state.mapAreaBottom = ega::egaState.maxY;
+    ega::egaState.planeMask = 15;
+    ega::setDrawingState(-1, -1);
+    if (settings.showLines) drawGrid();
+    placeAndLabelPlaces();
+    ega::egaState.fontSlot = 0;
+    ega::egaState.colour = 15;
+    if (settings.hideChanges) {
+        ega::egaState.planeMask = 8;
+        state.copyPending = true;
+    } else {
+        state.copyPending = false;
+        ega::copyPage(*state.page0Address, *state.page1Address, 15);
+        switchDisplay(GraphicsFlag | ResetShadingFlag);
+    }
+    state.pictureCurrent = true;
+    state.pagePhase = 2;
+}
+
+void resetShadingPlane() {
+    if (loadState.ownColoursMap)
+        restoreOwnShadingPlane();
+    else
+        ega::fillPlanes(settings.screenMode == LightMode ? 15 : 0, 8, ega::ReplaceFunction);
+}
+
+void drawFrame() {
+    const int16_t maxX = ega::egaState.maxX;
+    const int16_t maxY = ega::egaState.maxY;
+    ega::drawLine(0, 0, maxX, 0);
+    ega::drawLine(0, 0, 0, maxY);
+    ega::drawLine(0, maxY, maxX, maxY);
+    ega::drawLine(maxX, 0, maxX, maxY);
+}
+
+// Everything that changes with time, over the static picture on the page being drawn.
+void drawTimedPicture() {
+    resetShadingPlane();
+    state.pcTime = state.ratioHours / 24 + (clockNow() + state.clockOffset);
+    convertDisplayTime();
+    const SunPoint sun = sunPosition(state.universalTime);
+    state.sunLatitude = sun.latitude;
+    state.sunLongitude = sun.longitude;
+    if (settings.screenMode == NormMode || settings.screenMode == RevMode)
+        drawSunlitArea(state.sunLatitude, state.sunLongitude);
+    if (loadState.frameOn) drawFrame();
+    const double dayFraction = state.homeTime - std::trunc(state.homeTime);
+    const RiseSet riseSet = riseAndSet(dayFraction, state.sunLatitude, state.sunLongitude,
+                                       state.homeLatRad, state.homeLongRad);
+    state.riseText = riseSet.riseText;
+    state.setText = riseSet.setText;
+    const AzEl azEl = sunAzEl(state.sunLatitude, state.sunLongitude, state.homeLatRad, state.homeLongRad);
+    state.sunAzimuth = azEl.azimuth;
+    state.sunElevation = azEl.elevation;
+    drawSunMarker();
+    if (!settings.quiet) speaker::toneOn(440);
+    drawLegend();
+    if (settings.showCities && placeData.anyTimeLabel) drawTimeLabels();
+    setWriteFunction(0);
+    if (!settings.quiet) speaker::toneOff();
+}
+
+void askTimeRatio() {
+    switchDisplay(ResetShadingFlag);
+    do {
+        console::write("enter scale in hours per iteration ");
+        state.timeRatio = readReal(0);
+    } while (!finishEntry(RatioPromptIndent));
+    state.pictureCurrent = false;
+}
+
+// The displayed home-zone time continues from exactly the time typed.
+void askTime() {
+    switchDisplay(0);
+    console::clearScreen();
+    DateParts parts;
+    do {
+        parts = datePartsOf(state.homeTime);
+        console::write(" currently ");
+        console::write(formatDayNumber(state.homeTime));
+        console::writeLine();
+        console::write(" enter year month(1-12) day(1-31) hours minutes seconds ");
+        console::write(zoneName(zones.homeZone, state.universalTime));
+        console::writeLine();
+        for (int position = 6; position >= 1; --position)
+            parts.at(position) =
+                static_cast<uint16_t>(readInteger(static_cast<int16_t>(parts.at(position))));
+    } while (!finishEntry(0));
+    parts.year = completeTypedYear(parts.year);
+    state.clockOffset += dayNumberOf(parts) - state.homeTime + state.ratioHours / 24;
+    state.ratioHours = 0;
+    state.pictureCurrent = false;
+}
+
+void enterKeywords() {
+    switchDisplay(0);
+    console::clearScreen();
+    do {
+        console::write("Enter parameter (null to end) - ");
+        applyKeyword(console::readLine(ParamBufferLength));
+    } while (!paramBuffer.empty());
+    state.pictureCurrent = false;
+    state.lastKey = ' ';
+}
+
+void showHelpAndWait() {
+    switchDisplay(0);
+    showHelp(false);
+    console::gotoXY(20, 25);
+    console::write("press any key to continue ...");
+    discardWaitingKeys();
+    console::readKey();
+    discardWaitingKeys();
+    state.lastKey = ' ';
+    state.pictureCurrent = false;
+}
+
+void runKeyCommand(uint8_t key) {
+    switch (key) {
+    case 'F':
+    case 'f': askTimeRatio(); break;
+    case 'R':
+    case 'r':
+        state.clockOffset = 0;
+        state.timeRatio = 0;
+        state.ratioHours = 0;
+        break;
+    case 'D':
+    case 'd': measureDistances(); break;
+    case 'Z':
+    case 'z': zoomMaps(); break;
+    case 'T':
+    case 't': askTime(); break;
+    default: break;
+    }
+}
+
+void endProgram() {
+    discardWaitingKeys();
+    ega::egaState.keepVideoMemory = false;
+    switchDisplay(0);
+    console::clearScreen();
+    common::restorePreviousExitHandler();
+}
+
+}  // namespace
+
+void runDisplayCycle() {
+    for (;;) {
+        if (isExitKey(state.lastKey)) break;
+        state.lastKey = ' ';
+        if (!state.pictureCurrent) rebuildPicture();
+        drawTimedPicture();
+        if (state.copyPending) {
+            state.copyPending = false;
+            ega::copyPage(*state.page0Address, *state.page1Address, 15);
+        }
+        if (console::keyPressed()) state.lastKey = console::readKey();
+        switchDisplay(state.pagePhase + 1);
+        state.pagePhase = static_cast<int16_t>(6 - state.pagePhase);
+        platform::endOfPass();
+        if (state.lastKey != ' ') runKeyCommand(state.lastKey);
+        if (state.timeRatio != 0) state.ratioHours += state.timeRatio;
+        if (state.lastKey == 'P' || state.lastKey == 'p') enterKeywords();
+        if (state.lastKey == ';') showHelpAndWait();
+    }
+    endProgram();
+}

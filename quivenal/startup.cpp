@@ -1,0 +1,112 @@
+#include "quivenal/startup.h"
+
+#include "common/abend.h"
+#include "ega/ega.h"
+#include "ega/pointer.h"
+#include "ega/text.h"
+#include "platform/pc.h"
+#include "quivenal/cycle.h"
+#include "quivenal/display.h"
+#include "quivenal/ephemeris.h"
+#include "quivenal/help.h"
+#include "quivenal/keywords.h"
+#include "quivenal/maploader.h"
+#include "quivenal/palette.h"
+#include "quivenal/places.h"
+#include "quivenal/prompts.h"
+#include "quivenal/state.h"
+#include "quivenal/viewport.h"
+#include "quivenal/zones.h"
+#include "quivenal/zoom.h"
+
+namespace {
+
+void setDefaultSettings() {
+    settings.quiet = true;
+    settings.showNotice = true;
+    settings.legendMode = 4;
+    settings.mapNumber = 1;
+    settings.mainMapNumber = 1;
+    settings.showLines = false;
+    settings.showLineNumbers = false;
+    settings.showCities = false;
+    settings.markCities = false;
+    settings.screenMode = NormMode;
+    settings.hideChanges = false;
+    settings.showMapName = false;
+    settings.shadeShift = 0;
+    for (PlaceSlot& slot : placeData.slots) {
+        slot.latitude = 0;
+        slot.longitude = 0;
+    }
+}
+
+void setBuiltInZone() {
+    ZoneRule& gmt = zones.zoneTable[0];
+    gmt = ZoneRule{};
+    gmt.key = gmt.standardName = gmt.daylightName = "GMT";
+    zones.pcZone = gmt;
+    zones.homeZone = gmt;
+    state.pcZoneOffset = 0;
+}
+
+// Host options are taken out by the platform; every parameter left is a keyword.
+void applyCommandLine() {
+    for (int index = 1; index <= dos::paramCount(); ++index) {
+        std::string parameter = dos::paramStr(index);
+        if (parameter.size() > ParamBufferLength) parameter.resize(ParamBufferLength);
+        applyKeyword(parameter);
+    }
+}
+
+// Graphics on, both page addresses learnt, the loading colours on view.
+void enterClockDisplay() {
+    ega::enterGraphics();
+    switchDisplay(GraphicsFlag | DrawPage1Flag);
+    state.page1Address = ega::egaState.drawAddress;
+    switchDisplay(GraphicsFlag);
+    ega::setPalette(loadingPalette);
+    state.page0Address = ega::egaState.drawAddress;
+}
+
+}  // namespace
+
+void startUp() {
+    ega::initPointer();
+    ega::setDefaults();
+    console::setTextAttribute(0x0E);
+    common::installAbnormalEnd(common::ProgramName::quivenal);
+    state.page0Address.reset();
+    settings.fastShading = fpu::detect() == fpu::Coprocessor::none;
+    buildAngleTables();
+    setDefaultSettings();
+    setBuiltInZone();
+    applyKeyword(paramBuffer);
+    readConfigFile();
+    applyCommandLine();
+    if (settings.showNotice) showHelp(true);
+    state.pictureCurrent = false;
+    state.timeRatio = 0;
+    enterClockDisplay();
+    setWriteFunction(0);
+    state.pagePhase = 4;
+    state.lastKey = ' ';
+    state.clockOffset = 0;
+    state.ratioHours = 0;
+    runDisplayCycle();
+}
+
+void resetProgramState() {
+    resetSharedState();
+    resetZones();
+    resetEquinoxPoints();
+    resetViewport();
+    resetLoadState();
+    resetPlaces();
+    resetPalettes();
+    resetEntryState();
+    resetDisplaySwitch();
+    resetMapList();
+    ega::resetEga();
+    adapter::resetCard();
+}

@@ -1,0 +1,176 @@
+#include "quivenal/zoom.h"
+
+#include <cctype>
+#include <string>
+
+#include "common/mapfile.h"
+#include "ega/ega.h"
+#include "ega/pointer.h"
+#include "platform/pc.h"
+#include "quivenal/display.h"
+#include "quivenal/maploader.h"
+#include "quivenal/palette.h"
+#include "quivenal/places.h"
+#include "quivenal/state.h"
+
+MapList mapListState;
+
+void resetMapList() { mapListState = MapList{}; }
+
+namespace {
+
+constexpr int MaxMapNumber = 9999;
+
+// The map number in a file name: the characters from the 4th up to the first ".", as a whole
+// integer; 0 when they are not one.
+int mapNumberInName(const std::string& name) {
+    const std::size_t dot = name.find('.');
+    const std::string digits = name.substr(3, dot == std::string::npos ? std::string::npos : dot - 3);
+    if (digits.empty()) return 0;
+    long value = 0;
+    for (char c : digits) {
+        if (!std::isdigit(static_cast<unsigned char>(c))) return 0;
+        value = value * 10 + (c - '0');
+        if (value > MaxMapNumber) return 0;
+    }
+    return static_cast<int>(value);
+}
+
+// Reads a map's bounds from its header, the file's last record. False when the file cannot
+// be opened under the name rebuilt from its number, or holds no record: it is then not listed.
+bool readMapBounds(int number, MapBounds& bounds) {
+    dos::File file;
+    if (dos::openForReading(file, "map" + std::to_string(number) + ".EGA", dos::FileMode::readRecords) != 0)
+        return false;
+    const long records = dos::recordCount(file);
+    if (records < 1) {
+        dos::closeFile(file);
+        return false;
+    }
+    mapfile::MapHeader header;
+    dos::seekRecord(file, records - 1);
+    dos::readRecords(file, header.bytes.data(), 1);
+    dos::closeFile(file);
+    bounds.north = mapfile::headerNumber(header, 1);
+    bounds.south = mapfile::headerNumber(header, 2);
+    bounds.west = mapfile::headerNumber(header, 3);
+    bounds.east = mapfile::headerNumber(header, 4);
+    return true;
+}
+
+// Widest map in longitude first. Equal widths are never exchanged directly, so only this
+// exact exchange order gives the order of equal-width maps.
+void sortMapList() {
+    auto& list = mapListState.mapList;
+    MapEntry& spare = list[MaxMapEntries + 1];
+    for (int i = 1; i < mapListState.mapCount; ++i)
+        for (int j = i + 1; j <= mapListState.mapCount; ++j)
+            if (list[i].bounds.east - list[i].bounds.west < list[j].bounds.east - list[j].bounds.west) {
+                spare = list[i];
+                list[i] = list[j];
+                list[j] = spare;
+            }
+}
+
+void buildMapList() {
+    mapListState.mapListBuilt = true;
+    mapListState.mapCount = 0;
+    dos::Search search;
+    dos::SearchEntry entry;
+    for (int result = dos::findFirst(search, "MAP*.EGA", dos::AnyFileAttributes, entry);
+         result == 0 && mapListState.mapCount < MaxMapEntries; result = dos::findNext(search, entry)) {
+        const int number = mapNumberInName(entry.name);
+        if (number <= 0) continue;
+        MapBounds bounds;
+        if (!readMapBounds(number, bounds)) continue;
+        MapEntry& listed = mapListState.mapList[++mapListState.mapCount];
+        listed.number = number;
+        listed.bounds = bounds;
+    }
+    sortMapList();
+}
+
+bool containsPoint(const MapEntry& entry, double latitude, double longitude) {
+    const MapBounds& b = entry.bounds;
+    if (latitude > b.north || latitude < b.south) return false;
+    double lon = longitude;
+    while (lon < b.west) lon += 360;
+    while (b.west + 360 <= lon) lon -= 360;
+    return lon >= b.west && lon <= b.east;
+}
+
+// Steps forward (left button, Ctrl) or backward through the list to the next map that holds
+// the point; after one round without one it ends where it started.
+int nextMapIndex(int current, uint16_t buttons, double latitude, double longitude) {
+    const int count = mapListState.mapCount;
+    int tries = count;
+    do {
+        current += (buttons & 1) ? 1 : -1;
+        if (current > count) current = 1;
+        if (current < 1) current = count;
+        --tries;
+    } while (tries > 0 && !containsPoint(mapListState.mapList[current], latitude, longitude));
+    return current;
+}
+
+void placeCursorOn(double latitude, double& longitude, int16_t& lastX, int16_t& lastY) {
+    wrapLongitude(longitude);
+    lastX = longitudeToX(longitude);
+    lastY = latitudeToY(latitude);
+    ega::moveCursor(lastX, lastY);
+}
+
+}  // namespace
+
+void zoomMaps() {
+    const bool savedHideChanges = settings.hideChanges;
+    settings.hideChanges = false;
+    loadMap();
+    const PaletteTable savedPalette = palette;
+    palette = toolPalette;
+    ega::setPalette(palette);
+    if (!mapListState.mapListBuilt) buildMapList();
+
+    int current = 1;
+    for (int i = 1; i <= mapListState.mapCount; ++i)
+        if (mapListState.mapList[i].number == settings.mapNumber) current = i;
+
+    switchDisplay(GraphicsFlag | ResetShadingFlag);
+    ega::egaState.planeMask = 15;
+    ega::egaState.backgroundColour = 4;
+    ega::egaState.colour = 15;
+    setWriteFunction(0);
+    ega::setDrawingState(-1, -1);
+
+    double latitude = placeData.slots[1].latitude;
+    double longitude = placeData.slots[1].longitude;
+    int16_t lastX = 0;
+    int16_t lastY = 0;
+    placeCursorOn(latitude, longitude, lastX, lastY);
+
+    int16_t x = lastX;
+    int16_t y = lastY;
+    uint16_t buttons = 0;
+    do {
+        ega::pollPointer(x, y, buttons);
+        // With no map listed there is nowhere to go: the current map stays.
+        if ((buttons & 3) == 0 || mapListState.mapCount == 0) continue;
+        if (x != lastX || y != lastY) {
+            latitude = yToLatitude(y);
+            longitude = xToLongitude(x);
+        }
+        current = nextMapIndex(current, buttons, latitude, longitude);
+        settings.mapNumber = static_cast<int16_t>(mapListState.mapList[current].number);
+        ega::hideCursor();
+        loadMap();
+        placeCursorOn(latitude, longitude, lastX, lastY);
+        x = lastX;
+        y = lastY;
+    } while ((buttons & 4) == 0);
+
+    ega::hideCursor();
+    palette = savedPalette;
+    state.pictureCurrent = false;
+    ega::setPalette(palette);
+    settings.hideChanges = savedHideChanges;
+}
