@@ -63,13 +63,6 @@ void rebuildPicture() {
     state.pagePhase = 2;
 }
 
-void resetShadingPlane() {
-    if (loadState.ownColoursMap)
-        restoreOwnShadingPlane();
-    else
-        ega::fillPlanes(settings.screenMode == LightMode ? 15 : 0, 8, ega::ReplaceFunction);
-}
-
 void drawFrame() {
     const int16_t maxX = ega::egaState.maxX;
     const int16_t maxY = ega::egaState.maxY;
