@@ -15,21 +15,23 @@
 #include "quivenal/keywords.h"
 #include "quivenal/labels.h"
 #include "quivenal/maploader.h"
+#include "quivenal/measure.h"
 #include "quivenal/places.h"
 #include "quivenal/prompts.h"
 #include "quivenal/shading.h"
 #include "quivenal/state.h"
 #include "quivenal/sunplace.h"
 #include "quivenal/zones.h"
-#include "quivenal/measure.h"
 #include "quivenal/zoom.h"
 
 namespace {
 
 constexpr uint8_t EscapeKey = 27;
-constexpr int RatioPromptIndent = 35;  // the length of the F prompt
+constexpr int RatioPromptIndent = 35; // the length of the F prompt
 
-bool isExitKey(uint8_t key) { return key == EscapeKey || key == 'X' || key == 'x'; }
+bool isExitKey(uint8_t key) {
+    return key == EscapeKey || key == 'X' || key == 'x';
+}
 
 void discardWaitingKeys() {
     while (console::keyPressed()) console::readKey();
@@ -88,7 +90,8 @@ void drawTimedPicture() {
                                        state.homeLatRad, state.homeLongRad);
     state.riseText = riseSet.riseText;
     state.setText = riseSet.setText;
-    const AzEl azEl = sunAzEl(state.sunLatitude, state.sunLongitude, state.homeLatRad, state.homeLongRad);
+    const AzEl azEl =
+        sunAzEl(state.sunLatitude, state.sunLongitude, state.homeLatRad, state.homeLongRad);
     state.sunAzimuth = azEl.azimuth;
     state.sunElevation = azEl.elevation;
     drawSunMarker();
@@ -157,7 +160,9 @@ void showHelpAndWait() {
 void runKeyCommand(uint8_t key) {
     switch (key) {
     case 'F':
-    case 'f': askTimeRatio(); break;
+    case 'f':
+        askTimeRatio();
+        break;
     case 'R':
     case 'r':
         state.clockOffset = 0;
@@ -165,12 +170,19 @@ void runKeyCommand(uint8_t key) {
         state.ratioHours = 0;
         break;
     case 'D':
-    case 'd': measureDistances(); break;
+    case 'd':
+        measureDistances();
+        break;
     case 'Z':
-    case 'z': zoomMaps(); break;
+    case 'z':
+        zoomMaps();
+        break;
     case 'T':
-    case 't': askTime(); break;
-    default: break;
+    case 't':
+        askTime();
+        break;
+    default:
+        break;
     }
 }
 
@@ -182,7 +194,7 @@ void endProgram() {
     common::restorePreviousExitHandler();
 }
 
-}  // namespace
+} // namespace
 
 void runDisplayCycle() {
     for (;;) {

@@ -4,7 +4,8 @@
 
 int main(int argc, char** argv) {
     const platform::ProgramInfo info{
-        "quivenal", "a world clock: the sunlit half of the earth on a map, with cities and local times",
+        "quivenal",
+        "a world clock: the sunlit half of the earth on a map, with cities and local times",
         "[KEYWORD ...]   keywords such as MAP2 LINE15 CITY MARK NOCOPY (see the help screen, F1)"};
     const int startCode = platform::start(argc, argv, info);
     if (startCode >= 0) return startCode;

@@ -22,7 +22,7 @@ constexpr double EarthRadiusKm = 6366;
 constexpr double EarthRadiusMiles = 3956;
 constexpr int16_t ReadoutTopRow = 321;
 constexpr int16_t ReadoutBottomRow = 335;
-constexpr int RestTicksBeforeReadout = 3;  // more than this many ticks at rest
+constexpr int RestTicksBeforeReadout = 3; // more than this many ticks at rest
 
 struct MeasurePoint {
     double latitude = 0;
@@ -33,7 +33,7 @@ struct MeasurePoint {
     bool changed = false;
 };
 
-using Points = std::array<MeasurePoint, 4>;  // 1..3
+using Points = std::array<MeasurePoint, 4>; // 1..3
 
 std::string lastTwoDigits(long value) {
     const std::string text = std::to_string(1000 + value);
@@ -46,7 +46,9 @@ std::string fixed7(double value) {
     return text;
 }
 
-int16_t pointColumn(int k) { return static_cast<int16_t>(12 + 210 * (k - 1)); }
+int16_t pointColumn(int k) {
+    return static_cast<int16_t>(12 + 210 * (k - 1));
+}
 
 void drawTextInColour(int16_t x, int16_t y, const std::string& text, int colour) {
     ega::egaState.colour = static_cast<uint8_t>(colour);
@@ -70,8 +72,10 @@ void drawPairReadout(int i, int j, const Points& points) {
     const std::string kmText = std::to_string(i) + "-n:" + fixed7(EarthRadiusKm * theta) + " km/";
     const std::string miText = fixed7(EarthRadiusMiles * theta) + " mi";
     drawTextInColour(column, ReadoutTopRow, kmText, 2 * i + 9);
-    drawTextInColour(static_cast<int16_t>(column + 8 * kmText.size()), ReadoutTopRow, miText, 2 * i + 9);
-    drawTextInColour(static_cast<int16_t>(column + 16), ReadoutTopRow, std::to_string(j), 2 * j + 9);
+    drawTextInColour(static_cast<int16_t>(column + 8 * kmText.size()), ReadoutTopRow, miText,
+                     2 * i + 9);
+    drawTextInColour(static_cast<int16_t>(column + 16), ReadoutTopRow, std::to_string(j),
+                     2 * j + 9);
     ega::egaState.colour = 15;
 }
 
@@ -102,7 +106,7 @@ void drawBand() {
         ega::fillSpan(1, row, static_cast<int16_t>(ega::egaState.maxX - 1));
 }
 
-}  // namespace
+} // namespace
 
 double centralAngle(double latitudeP, double longitudeP, double latitudeQ, double longitudeQ) {
     const long double phiP = latitudeP * degToRad, lambdaP = longitudeP * degToRad;
@@ -110,7 +114,7 @@ double centralAngle(double latitudeP, double longitudeP, double latitudeQ, doubl
     const long double a = std::sin(phiP) - std::sin(phiQ);
     const long double b = std::sin(lambdaP) * std::cos(phiP) - std::sin(lambdaQ) * std::cos(phiQ);
     const long double c = std::cos(lambdaP) * std::cos(phiP) - std::cos(lambdaQ) * std::cos(phiQ);
-    const long double s = ((b * b + c * c) + a * a) / 4;  // the square of half the chord
+    const long double s = ((b * b + c * c) + a * a) / 4; // the square of half the chord
     // Near a diameter rounding can push s past 1: the angle is then half a turn.
     const long double rest = s > 1 ? 0.0L : std::sqrt(1 - s);
     return 2 * polarAngle(static_cast<double>(std::sqrt(s)), static_cast<double>(rest));
@@ -130,7 +134,8 @@ std::string formatAngle(double value, std::string_view letters) {
     const long wholeMinutes = static_cast<long>(std::trunc(minutes));
     const double seconds = 60 * (minutes - wholeMinutes);
     const long wholeSeconds = static_cast<long>(std::trunc(seconds));
-    return std::string(text) + ' ' + lastTwoDigits(wholeMinutes) + ' ' + lastTwoDigits(wholeSeconds) + letter;
+    return std::string(text) + ' ' + lastTwoDigits(wholeMinutes) + ' ' +
+           lastTwoDigits(wholeSeconds) + letter;
 }
 
 void measureDistances() {

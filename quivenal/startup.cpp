@@ -69,7 +69,7 @@ void enterClockDisplay() {
     state.page0Address = ega::egaState.drawAddress;
 }
 
-}  // namespace
+} // namespace
 
 void startUp() {
     ega::initPointer();

@@ -15,7 +15,9 @@
 
 MapList mapListState;
 
-void resetMapList() { mapListState = MapList{}; }
+void resetMapList() {
+    mapListState = MapList{};
+}
 
 namespace {
 
@@ -25,7 +27,8 @@ constexpr int MaxMapNumber = 9999;
 // integer; 0 when they are not one.
 int mapNumberInName(const std::string& name) {
     const std::size_t dot = name.find('.');
-    const std::string digits = name.substr(3, dot == std::string::npos ? std::string::npos : dot - 3);
+    const std::string digits =
+        name.substr(3, dot == std::string::npos ? std::string::npos : dot - 3);
     if (digits.empty()) return 0;
     long value = 0;
     for (char c : digits) {
@@ -40,7 +43,8 @@ int mapNumberInName(const std::string& name) {
 // be opened under the name rebuilt from its number, or holds no record: it is then not listed.
 bool readMapBounds(int number, MapBounds& bounds) {
     dos::File file;
-    if (dos::openForReading(file, "map" + std::to_string(number) + ".EGA", dos::FileMode::readRecords) != 0)
+    if (dos::openForReading(file, "map" + std::to_string(number) + ".EGA",
+                            dos::FileMode::readRecords) != 0)
         return false;
     const long records = dos::recordCount(file);
     if (records < 1) {
@@ -65,7 +69,8 @@ void sortMapList() {
     MapEntry& spare = list[MaxMapEntries + 1];
     for (int i = 1; i < mapListState.mapCount; ++i)
         for (int j = i + 1; j <= mapListState.mapCount; ++j)
-            if (list[i].bounds.east - list[i].bounds.west < list[j].bounds.east - list[j].bounds.west) {
+            if (list[i].bounds.east - list[i].bounds.west <
+                list[j].bounds.east - list[j].bounds.west) {
                 spare = list[i];
                 list[i] = list[j];
                 list[j] = spare;
@@ -78,7 +83,8 @@ void buildMapList() {
     dos::Search search;
     dos::SearchEntry entry;
     for (int result = dos::findFirst(search, "MAP*.EGA", dos::AnyFileAttributes, entry);
-         result == 0 && mapListState.mapCount < MaxMapEntries; result = dos::findNext(search, entry)) {
+         result == 0 && mapListState.mapCount < MaxMapEntries;
+         result = dos::findNext(search, entry)) {
         const int number = mapNumberInName(entry.name);
         if (number <= 0) continue;
         MapBounds bounds;
@@ -120,7 +126,7 @@ void placeCursorOn(double latitude, double& longitude, int16_t& lastX, int16_t& 
     ega::moveCursor(lastX, lastY);
 }
 
-}  // namespace
+} // namespace
 
 void zoomMaps() {
     const bool savedHideChanges = settings.hideChanges;

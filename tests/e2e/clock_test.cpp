@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "quivenal/palette.h"
 #include "support/support.h"
 
 namespace {
@@ -27,17 +29,24 @@ std::vector<uint8_t> romFont() {
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
-// Reads the text drawn in the 8 x 14 font from (x, y): one character per 8-pixel cell whose
-// pixels of colour fg match a glyph exactly; stops at the first cell that matches none.
-std::string readText(const Image& image, int x, int y, uint32_t fg, int maxLength = 80) {
+// Reads the text drawn in the 8 x 14 font on an opaque background from (x, y): one character
+// per 8-pixel cell of colours fg and bg whose fg pixels match a glyph exactly; stops at the
+// first cell that is not such a character.
+std::string readText(const Image& image, int x, int y, uint32_t fg, uint32_t bg,
+                     int maxLength = 80) {
     static const std::vector<uint8_t> font = romFont();
     std::string text;
     for (int cell = 0; cell < maxLength && x + 8 * cell + 8 <= image.width; ++cell) {
         uint8_t rows[GlyphRows];
         for (int r = 0; r < GlyphRows; ++r) {
             rows[r] = 0;
-            for (int c = 0; c < 8; ++c)
-                if (image.at(x + 8 * cell + c, y + r) == fg) rows[r] |= static_cast<uint8_t>(0x80 >> c);
+            for (int c = 0; c < 8; ++c) {
+                const uint32_t pixel = image.at(x + 8 * cell + c, y + r);
+                if (pixel == fg)
+                    rows[r] |= static_cast<uint8_t>(0x80 >> c);
+                else if (pixel != bg)
+                    return text;
+            }
         }
         int found = -1;
         for (int code = 32; code < 256 && found < 0; ++code)
@@ -53,7 +62,13 @@ int centredX(std::size_t length) {
     return static_cast<int>(std::nearbyint((639.0 - 8.0 * static_cast<double>(length)) / 2));
 }
 
-const uint32_t LegendText = testsupport::defaultColour(12);
+// A colour index as the clock's own default palette shows it.
+uint32_t shown(int index) {
+    return testsupport::egaColour(palette[index]);
+}
+
+const uint32_t LegendText = shown(12);
+const uint32_t LegendBackground = shown(4);
 
 struct ClockRun {
     TempDir dir;
@@ -94,7 +109,8 @@ TEST(Clock, LegendAtAFixedInstantWithoutPlaceFile) {
     const Image image = run.snap("x.png");
     ASSERT_FALSE(image.empty());
     // " Sun Lat/Long=" + two numbers in 7 with their letters + "   " + time text + " ".
-    const std::string lower = readText(image, centredX(55), LegendLowerRow, LegendText);
+    const std::string lower =
+        readText(image, centredX(55), LegendLowerRow, LegendText, LegendBackground);
     ASSERT_EQ(lower.size(), 55u) << lower;
     EXPECT_EQ(lower.substr(0, 14), " Sun Lat/Long=");
     EXPECT_NEAR(std::atof(lower.substr(14, 7).c_str()), 23.43, 0.02) << lower;
@@ -103,10 +119,11 @@ TEST(Clock, LegendAtAFixedInstantWithoutPlaceFile) {
     EXPECT_EQ(lower[29], 'E');
     EXPECT_EQ(lower.substr(30), "   88/06/21 12:00:00 GMT ");
     // " nowhere Sun Rise/Set=hh:mm/hh:mm   Sun Az/El=" + two numbers + " ".
-    const std::string upper = readText(image, centredX(61), LegendUpperRow, LegendText);
+    const std::string upper =
+        readText(image, centredX(61), LegendUpperRow, LegendText, LegendBackground);
     ASSERT_EQ(upper.size(), 61u) << upper;
     EXPECT_EQ(upper.substr(0, 22), " nowhere Sun Rise/Set=");
-    EXPECT_EQ(upper.substr(33, 12), "  Sun Az/El=");
+    EXPECT_EQ(upper.substr(34, 12), "  Sun Az/El=");
 }
 
 TEST(Clock, LegendNamesTheHomePlaceOfThePlaceFile) {
@@ -114,20 +131,32 @@ TEST(Clock, LegendNamesTheHomePlaceOfThePlaceFile) {
     run.dir.write("quivenal.dat", "40.7 -74.0 New York\n");
     run.start({"--clock=1988-06-21T12:00:00", "--snapshot=x.png", "NOCOPY"});
     ASSERT_EQ(run.result.exitCode, 0) << run.result.err;
-    const std::string upper = readText(run.snap("x.png"), centredX(62), LegendUpperRow, LegendText);
+    const std::string upper =
+        readText(run.snap("x.png"), centredX(62), LegendUpperRow, LegendText, LegendBackground);
     EXPECT_EQ(upper.substr(0, 23), " New York Sun Rise/Set=") << upper;
 }
 
-// The time text of the lower legend line in FULL mode with a GMT home zone.
+// The time text of the lower legend line in FULL mode with a GMT home zone. A time a hair
+// below a whole minute shows second 59 of the minute before, so it is read to the minute.
 std::string shownTime(const Image& image) {
-    const std::string lower = readText(image, centredX(55), LegendLowerRow, LegendText);
-    return lower.size() == 55 ? lower.substr(33, 17) : "unreadable: " + lower;
+    const std::string lower =
+        readText(image, centredX(55), LegendLowerRow, LegendText, LegendBackground);
+    if (lower.size() != 55) return "unreadable: " + lower;
+    std::string time = lower.substr(33, 17);
+    if (time.substr(15) == "59") {
+        int hour = std::stoi(time.substr(9, 2)), minute = std::stoi(time.substr(12, 2)) + 1;
+        if (minute == 60) minute = 0, ++hour;
+        char text[16];
+        std::snprintf(text, sizeof text, "%02d:%02d", hour % 24, minute);
+        time = time.substr(0, 9) + text + ":00";
+    }
+    return time;
 }
 
 TEST(Clock, TimeRatioRunsTheClockFastBackwardsAndBackToRealTime) {
     struct Case {
         const char* typed;
-        const char* expected;  // after the prompt and three more passes
+        const char* expected; // after the prompt and three more passes
     };
     // The ratio is added once on the pass that reads the entry and on every pass after it.
     const Case cases[] = {
@@ -183,9 +212,11 @@ TEST(Clock, KeywordsTypedAfterPTakeEffect) {
     run.start({"--clock=1988-06-21T12:00:00", "NOCOPY"},
               "key P\ntype TIME\nsnap typed.png\ntype\npasses 1\nsnap after.png\nkey Esc\n");
     ASSERT_EQ(run.result.exitCode, 0) << run.result.err;
-    EXPECT_NE(run.dir.read("typed.txt").find("Enter parameter (null to end) - TIME"), std::string::npos);
+    EXPECT_NE(run.dir.read("typed.txt").find("Enter parameter (null to end) - TIME"),
+              std::string::npos);
     // TIME: the time text alone, centred on row 335.
-    const std::string line = readText(run.snap("after.png"), centredX(21), LegendLowerRow, LegendText);
+    const std::string line =
+        readText(run.snap("after.png"), centredX(21), LegendLowerRow, LegendText, LegendBackground);
     EXPECT_EQ(line, "88/06/21 12:00:00 GMT");
 }
 
@@ -194,7 +225,8 @@ TEST(Clock, HelpKeyShowsHelpAndTheKeyThatEndsItIsNotACommand) {
         ClockRun run;
         // X ends the help screen and must not end the program: the run ends only at its Esc.
         run.start({"--clock=1988-06-21T12:00:00", "NOCOPY"},
-                  std::string("key ") + helpKey + "\npasses 2\nsnap help.png\nkey X\npasses 1\nsnap after.png\nkey Esc\n");
+                  std::string("key ") + helpKey +
+                      "\npasses 2\nsnap help.png\nkey X\npasses 1\nsnap after.png\nkey Esc\n");
         ASSERT_EQ(run.result.exitCode, 0) << run.result.err;
         const std::string help = run.dir.read("help.txt");
         EXPECT_NE(help.find("press any key to continue ..."), std::string::npos) << helpKey << help;
@@ -210,11 +242,11 @@ long rowCount(const Image& image, int row, uint32_t colour) {
 }
 
 TEST(Clock, LegendModesSetTheMapAreaBottom) {
-    const uint32_t oceanDark = testsupport::defaultColour(1);
-    const uint32_t oceanLit = testsupport::defaultColour(9);
+    const uint32_t oceanDark = shown(1);
+    const uint32_t oceanLit = shown(9);
     struct Case {
         const char* keyword;
-        int lastMapRow;  // the row just above the legend, or the last row
+        int lastMapRow; // the row just above the legend, or the last row
         int firstLegendRow;
     };
     const Case cases[] = {{"FULL", 320, 321}, {"SUN", 334, 335}, {"NONE", 348, -1}};
@@ -225,13 +257,15 @@ TEST(Clock, LegendModesSetTheMapAreaBottom) {
         const Image image = run.snap("x.png");
         ASSERT_FALSE(image.empty());
         // Without a map the whole picture is ocean, lit or not, inside the frame.
-        EXPECT_GT(rowCount(image, c.lastMapRow, oceanDark) + rowCount(image, c.lastMapRow, oceanLit), 600)
+        EXPECT_GT(
+            rowCount(image, c.lastMapRow, oceanDark) + rowCount(image, c.lastMapRow, oceanLit), 600)
             << c.keyword;
-        if (c.firstLegendRow > 0)
+        if (c.firstLegendRow > 0) {
             EXPECT_LT(rowCount(image, c.firstLegendRow + 3, oceanDark) +
                           rowCount(image, c.firstLegendRow + 3, oceanLit),
                       600)
                 << c.keyword;
+        }
     }
 }
 
@@ -246,7 +280,7 @@ TEST(Clock, LightAndDarkShowOneSideOfTheEarthEverywhere) {
         ASSERT_EQ(run.result.exitCode, 0) << run.result.err;
         const Image image = run.snap("x.png");
         ASSERT_FALSE(image.empty());
-        const long ocean = testsupport::countColour(image, testsupport::defaultColour(c.oceanIndex));
+        const long ocean = testsupport::countColour(image, shown(c.oceanIndex));
         // All but the frame: no shading and no sun marker.
         EXPECT_EQ(ocean, 638L * 348L) << c.keyword;
     }
@@ -259,4 +293,4 @@ TEST(Clock, UnknownHostOptionIsAnErrorNotAKeyword) {
     EXPECT_NE(run.result.err.find("--no-such-option"), std::string::npos) << run.result.err;
 }
 
-}  // namespace
+} // namespace

@@ -13,9 +13,8 @@ TEST(FormatAngle, DegreesMinutesSecondsTruncatedWithHemisphere) {
         const char* expected;
     };
     const Case cases[] = {
-        {51.5, "NS", "  51 30 00N"},   {-0.5, "NS", "   0 30 00S"},
-        {0, "EW", "   0 00 00E"},      {190, "EW", " 170 00 00W"},
-        {-180, "EW", " 180 00 00W"},   {12.999999, "NS", "  12 59 59N"},
+        {51.5, "NS", "  51 30 00N"},  {-0.5, "NS", "   0 30 00S"}, {0, "EW", "   0 00 00E"},
+        {190, "EW", " 170 00 00W"},   {-180, "EW", " 180 00 00W"}, {12.999999, "NS", "  12 59 59N"},
         {-74.0, "EW", "  74 00 00W"},
     };
     for (const auto& c : cases) EXPECT_EQ(formatAngle(c.value, c.letters), c.expected) << c.value;
@@ -36,10 +35,11 @@ TEST(CentralAngle, DistancesOnTheClocksEarth) {
     };
     for (const auto& c : cases) {
         const double theta = centralAngle(c.latP, c.lonP, c.latQ, c.lonQ);
-        EXPECT_NEAR(6366 * theta, c.km, 0.05) << c.latP << "," << c.lonP << " - " << c.latQ << "," << c.lonQ;
+        EXPECT_NEAR(6366 * theta, c.km, 0.05)
+            << c.latP << "," << c.lonP << " - " << c.latQ << "," << c.lonQ;
         EXPECT_NEAR(3956 * theta, c.miles, 0.05) << c.latP << "," << c.lonP;
         EXPECT_FALSE(std::isnan(theta));
     }
 }
 
-}  // namespace
+} // namespace
