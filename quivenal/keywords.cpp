@@ -154,14 +154,18 @@ std::string formatted(const char* format, double value) {
     return buffer;
 }
 
+// Right-aligned in width columns; a longer text is written whole.
+std::string rightAligned(std::string_view text, std::size_t width) {
+    std::string field(width > text.size() ? width - text.size() : 0, ' ');
+    return field.append(text);
+}
+
 void writeZoneLine(int number, const ZoneRule& zone) {
-    char head[64];
-    std::snprintf(head, sizeof head, "%4d%8s%8s%8s", number, zone.key.c_str(),
-                  zone.standardName.c_str(), zone.daylightName.c_str());
-    console::writeLine(std::string(head) + formatted("%10.3f", zone.standardOffset) +
-                       formatted("%10.3f", zone.daylightOffset) +
-                       formatted("%15.6f", zone.daylightStart) +
-                       formatted("%15.6f", zone.daylightEnd));
+    console::writeLine(
+        rightAligned(std::to_string(number), 4) + rightAligned(zone.key, 8) +
+        rightAligned(zone.standardName, 8) + rightAligned(zone.daylightName, 8) +
+        formatted("%10.3f", zone.standardOffset) + formatted("%10.3f", zone.daylightOffset) +
+        formatted("%15.6f", zone.daylightStart) + formatted("%15.6f", zone.daylightEnd));
 }
 
 void applyShowZone(std::string_view, std::string_view) {
@@ -246,25 +250,44 @@ struct Keyword {
 
 // Every text is tested against every row, in this order.
 constexpr Keyword keywordTable[] = {
-    {"NORM", Match::whole, applyNorm},       {"REV", Match::whole, applyRev},
-    {"LIGHT", Match::whole, applyLight},     {"DARK", Match::whole, applyDark},
-    {"HELP", Match::whole, applyHelp},       {"?", Match::whole, applyHelp},
-    {"MAP", Match::prefix, applyMap},        {"NOMAP", Match::whole, applyNoMap},
-    {"MAINMAP", Match::whole, applyMainMap}, {"NOLINE", Match::whole, applyNoLine},
-    {"SHOWLL", Match::whole, applyShowLl},   {"HIDELL", Match::whole, applyHideLl},
-    {"SHOWCH", Match::whole, applyShowCh},   {"HIDECH", Match::whole, applyHideCh},
-    {"PS2BUG", Match::whole, applyPs2Bug},   {"NORAM", Match::whole, applyNoRam},
-    {"SHOWMN", Match::whole, applyShowMn},   {"HIDEMN", Match::whole, applyHideMn},
-    {"FAST", Match::whole, applyFast},       {"SLOW", Match::whole, applySlow},
-    {"EQUI", Match::prefix, applyEqui},      {"ZONE", Match::prefix, applyZone},
-    {"PCZONE", Match::prefix, applyPcZone},  {"SHOWZONE", Match::whole, applyShowZone},
-    {"LINE", Match::prefix, applyLine},      {"NOCITY", Match::whole, applyNoCity},
-    {"CITY", Match::whole, applyCity},       {"NOMARK", Match::whole, applyNoMark},
-    {"MARK", Match::whole, applyMark},       {"SOUND", Match::whole, applySound},
-    {"QUIET", Match::whole, applyQuiet},     {"NOCOPY", Match::whole, applyNoCopy},
-    {"NONE", Match::whole, applyNone},       {"TIME", Match::whole, applyTime},
-    {"FULL", Match::whole, applyFull},       {"SUN", Match::whole, applySun},
-    {"TIMEB", Match::whole, applyTime},      {"CSET", Match::whole, applyColourSet},
+    {"NORM", Match::whole, applyNorm},
+    {"REV", Match::whole, applyRev},
+    {"LIGHT", Match::whole, applyLight},
+    {"DARK", Match::whole, applyDark},
+    {"HELP", Match::whole, applyHelp},
+    {"?", Match::whole, applyHelp},
+    {"MAP", Match::prefix, applyMap},
+    {"NOMAP", Match::whole, applyNoMap},
+    {"MAINMAP", Match::whole, applyMainMap},
+    {"NOLINE", Match::whole, applyNoLine},
+    {"SHOWLL", Match::whole, applyShowLl},
+    {"HIDELL", Match::whole, applyHideLl},
+    {"SHOWCH", Match::whole, applyShowCh},
+    {"HIDECH", Match::whole, applyHideCh},
+    {"PS2BUG", Match::whole, applyPs2Bug},
+    {"NORAM", Match::whole, applyNoRam},
+    {"SHOWMN", Match::whole, applyShowMn},
+    {"HIDEMN", Match::whole, applyHideMn},
+    {"FAST", Match::whole, applyFast},
+    {"SLOW", Match::whole, applySlow},
+    {"EQUI", Match::prefix, applyEqui},
+    {"ZONE", Match::prefix, applyZone},
+    {"PCZONE", Match::prefix, applyPcZone},
+    {"SHOWZONE", Match::whole, applyShowZone},
+    {"LINE", Match::prefix, applyLine},
+    {"NOCITY", Match::whole, applyNoCity},
+    {"CITY", Match::whole, applyCity},
+    {"NOMARK", Match::whole, applyNoMark},
+    {"MARK", Match::whole, applyMark},
+    {"SOUND", Match::whole, applySound},
+    {"QUIET", Match::whole, applyQuiet},
+    {"NOCOPY", Match::whole, applyNoCopy},
+    {"NONE", Match::whole, applyNone},
+    {"TIME", Match::whole, applyTime},
+    {"FULL", Match::whole, applyFull},
+    {"SUN", Match::whole, applySun},
+    {"TIMEB", Match::whole, applyTime},
+    {"CSET", Match::whole, applyColourSet},
     {"COL", Match::prefix, applyColour},
     // Tested after all the others, so that no keyword above changes meaning.
     {"TZ", Match::prefix, applyTz},

@@ -53,7 +53,7 @@ void writeEntry(int entry) {
     console::setTextAttribute(static_cast<uint8_t>(SampleAttributeBase + entry));
     console::write(" " + std::string(6, FullBlock));
     console::setTextAttribute(EditorAttribute);
-    char number[8];
+    char number[16];
     std::snprintf(number, sizeof number, "%3d", entry);
     console::write(std::string(number) + "    ");
 }

@@ -305,7 +305,7 @@ class ConfigFileTest : public KeywordTest {
 TEST_F(ConfigFileTest, AppliesLinesLongerThanTwoCharacters) {
     // A 101-character LINE keyword: only 80 characters count, so its spacing is 2, not 25.
     const std::string longLine = "LINE" + std::string(75, '0') + "25" + std::string(20, '0');
-    directory.write("quconfig.dat", "CITY\r\n?\nSUN\n" + longLine + "\nMAP 3 \nSOUND\n");
+    directory.write("quconfig.dat", "CITY\r\n?\nSUN\n" + longLine + "\nMAP 3 \nSOUND\nNO\n");
     readConfigFile();
     EXPECT_TRUE(settings.showCities);
     EXPECT_EQ(settings.legendMode, 3);
@@ -313,6 +313,7 @@ TEST_F(ConfigFileTest, AppliesLinesLongerThanTwoCharacters) {
     EXPECT_DOUBLE_EQ(settings.lineSpacing, 2);
     EXPECT_EQ(settings.mapNumber, 0); // the trailing blank makes the number invalid
     EXPECT_FALSE(settings.quiet);
+    EXPECT_EQ(paramBuffer, "SOUND"); // the two-character line was not applied
 }
 
 TEST_F(ConfigFileTest, MissingFileChangesNothing) {
