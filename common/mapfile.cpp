@@ -85,8 +85,8 @@ struct Staging {
 
 // Reads the block's records after its first one into the staging area, right after the
 // first; bytes that would land outside the area are read from the file and dropped.
-void stageBlock(dos::File& file, Staging& staging, const uint8_t* firstRecord, int records,
-                uint16_t blockLength) {
+[[gnu::flatten]] void stageBlock(dos::File& file, Staging& staging, const uint8_t* firstRecord,
+                                 int records, uint16_t blockLength) {
     for (int i = 0; i < dos::RecordBytes; ++i) staging.put(staging.blockStart + i, firstRecord[i]);
     uint8_t record[dos::RecordBytes];
     for (int r = 1; r < records; ++r) {
@@ -100,7 +100,7 @@ void stageBlock(dos::File& file, Staging& staging, const uint8_t* firstRecord, i
 
 // Decodes the staged block into one plane of the drawing page, stopping at whichever comes
 // first: decodedLength bytes (at most one plane), or the end of the staged coded data.
-void decodeStaged(const Staging& staging, uint16_t drawBase, int decodedLength) {
+[[gnu::flatten]] void decodeStaged(const Staging& staging, uint16_t drawBase, int decodedLength) {
     const int limit = std::min(decodedLength, DecodedPlaneBytes);
     int out = 0;
     int in = staging.blockStart + BlockHeadBytes;

@@ -1,0 +1,91 @@
+// The map view on the card model: loading the shipped world map, shading the sunlit area
+// both ways, and the 15-degree grid.
+#include <benchmark/benchmark.h>
+
+#include "ega/ega.h"
+#include "platform/adapter.h"
+#include "platform/files.h"
+#include "quivenal/display.h"
+#include "quivenal/grid.h"
+#include "quivenal/maploader.h"
+#include "quivenal/palette.h"
+#include "quivenal/shading.h"
+#include "quivenal/state.h"
+#include "quivenal/viewport.h"
+
+namespace {
+
+// Graphics as start-up leaves it, with the world map loaded from the data path.
+bool startWithWorldMap() {
+    adapter::resetCard();
+    ega::resetEga();
+    ega::setDefaults();
+    resetSharedState();
+    resetPalettes();
+    resetDisplaySwitch();
+    resetLoadState();
+    resetViewport();
+    buildAngleTables();
+    dos::setDataPath({QUIVENAL_SOURCE_DIR "/data"});
+    ega::enterGraphics();
+    switchDisplay(3);
+    state.page1Address = ega::egaState.drawAddress;
+    switchDisplay(1);
+    state.page0Address = ega::egaState.drawAddress;
+    settings.mapNumber = 1;
+    loadMap();
+    return settings.mapNumber == 1;
+}
+
+void BM_LoadWorldMap(benchmark::State& bench) {
+    if (!startWithWorldMap()) {
+        bench.SkipWithError("Map1.EGA not found");
+        return;
+    }
+    for (auto _ : bench) {
+        settings.mapNumber = 1;
+        loadMap();
+    }
+    benchmark::DoNotOptimize(adapter::card.planes[0][100]);
+}
+BENCHMARK(BM_LoadWorldMap)->Unit(benchmark::kMicrosecond);
+
+void shadeWorld(benchmark::State& bench, bool fast) {
+    if (!startWithWorldMap()) {
+        bench.SkipWithError("Map1.EGA not found");
+        return;
+    }
+    settings.fastShading = fast;
+    ega::egaState.planeMask = 8;
+    for (auto _ : bench) drawSunlitArea(23.44, 45);
+    benchmark::DoNotOptimize(adapter::card.planes[3][100]);
+}
+void BM_DrawSunlitAreaFast(benchmark::State& bench) {
+    shadeWorld(bench, true);
+}
+void BM_DrawSunlitAreaSlow(benchmark::State& bench) {
+    shadeWorld(bench, false);
+}
+BENCHMARK(BM_DrawSunlitAreaFast)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DrawSunlitAreaSlow)->Unit(benchmark::kMicrosecond);
+
+void BM_DrawGrid15(benchmark::State& bench) {
+    if (!startWithWorldMap()) {
+        bench.SkipWithError("Map1.EGA not found");
+        return;
+    }
+    settings.showLines = true;
+    settings.lineSpacing = 15;
+    settings.showLineNumbers = true;
+    ega::copyPage(ega::Page0Address, ega::Page1Address, 15);
+    for (auto _ : bench) {
+        bench.PauseTiming();
+        ega::copyPage(ega::Page1Address, ega::Page0Address, 15);
+        bench.ResumeTiming();
+        drawGrid();
+    }
+    benchmark::DoNotOptimize(adapter::card.planes[0][100]);
+}
+BENCHMARK(BM_DrawGrid15)->Unit(benchmark::kMicrosecond);
+
+} // namespace
