@@ -36,7 +36,8 @@ make_maps() {
     while read -r number north south west east flags title; do
         case "$number" in '#'* | '') continue ;; esac
         args=(--source="$source" --title="$title" --output="$root/data/Map$number.EGA")
-        [ "$flags" = rivers ] && args+=(--rivers)
+        case ",$flags," in *,rivers,*) args+=(--rivers) ;; esac
+        case ",$flags," in *,states,*) args+=(--states) ;; esac
         [ -n "$preview_dir" ] && args+=(--preview="$preview_dir/map$number.png")
         "$build/mkmap" "${args[@]}" "$north" "$south" "$west" "$east" &
         pids+=($!)

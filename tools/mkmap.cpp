@@ -46,6 +46,7 @@ constexpr const char* Usage =
     "  --preview=FILE.png  also write a picture of the map in daylight colours\n"
     "  --min-lake=PIXELS   leave out lakes smaller than this on the map (default 3)\n"
     "  --rivers            draw the rivers, in the ocean's colour\n"
+    "  --states            draw the borders of states and provinces (where the source has them)\n"
     "  --no-borders        leave out the borders between countries\n"
     "  --help              this text\n"
     "\n"
@@ -62,6 +63,7 @@ struct Options {
     double minLakePixels = 3;
     bool borders = true;
     bool rivers = false;
+    bool states = false;
 };
 
 struct UsageError {
@@ -161,6 +163,8 @@ bool parseArguments(int argc, char** argv, Options& o) {
             o.borders = false;
         else if (arg == "--rivers")
             o.rivers = true;
+        else if (arg == "--states")
+            o.states = true;
         else if (parseNumber(arg, number))
             numbers.push_back(number);
         else
@@ -218,8 +222,11 @@ void drawMap(const mkmap::MapLayers& layers, const mkmap::Projection& p, const O
         for (const mkmap::GeoLine& ring : lake->rings)
             drawSegments(mkmap::lineSegments(p, ring, true));
 
+    if (o.borders || o.states) ega::setDrawingState(ega::ReplaceFunction, BoundaryColour);
+    if (o.states)
+        for (const mkmap::GeoLine& line : layers.stateBorders)
+            drawSegments(mkmap::lineSegments(p, line, false));
     if (o.borders) {
-        ega::setDrawingState(ega::ReplaceFunction, BoundaryColour);
         for (const mkmap::GeoLine& line : layers.borders)
             drawSegments(mkmap::lineSegments(p, line, false));
     }

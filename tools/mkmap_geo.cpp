@@ -230,6 +230,8 @@ MapLayers decodeTopology(const std::string& text) {
         if (const Json* rivers = findObject(objects, "rivers"))
             addLines(topology, *rivers, layers.rivers);
         if (countries) addBorders(topology, *countries, layers.borders);
+        if (const Json* states = findObject(objects, "subunits"))
+            addBorders(topology, *states, layers.stateBorders);
     } catch (const Json::exception& e) {
         throw SourceError{std::string("damaged topology: ") + e.what()};
     }

@@ -29,6 +29,7 @@ struct MapLayers {
     std::vector<GeoLine> coastlines;
     std::vector<GeoLine> borders;
     std::vector<GeoLine> rivers;
+    std::vector<GeoLine> stateBorders; // between the states or provinces of one country
 };
 
 // A failure to read or understand a source file; the message says what and where.
@@ -37,8 +38,9 @@ struct SourceError {
 };
 
 // Decodes a TopoJSON text: the layers "land" (or the union of "countries"), "lakes",
-// "coastlines" (or the outlines of the land), "rivers", and the borders, the arcs that two
-// different countries share. Throws SourceError when the text is not such a topology.
+// "coastlines" (or the outlines of the land), "rivers", the borders, the arcs that two
+// different countries share, and the state borders, the arcs two "subunits" share. Throws
+// SourceError when the text is not such a topology.
 MapLayers decodeTopology(const std::string& text);
 // Reads and decodes a file; throws SourceError when it cannot be read.
 MapLayers readTopologyFile(const std::string& path);

@@ -134,6 +134,33 @@ TEST_F(MkmapTest, DrawsTheFeaturesInTheirColoursAndWritesTheHeader) {
                 << x << "," << y;
 }
 
+TEST_F(MkmapTest, StateBordersAndRiversOnlyOnRequest) {
+    const Bounds island{30, -10, -10, 30};
+    const fs::path plain = dir / "plain.EGA", detailed = dir / "detailed.EGA";
+    const std::string bounds = " 30 -10 -10 30";
+    ASSERT_EQ(
+        mkmap("--source='" + Fixture + "' --output='" + plain.string() + "'" + bounds).exitCode, 0);
+    ASSERT_EQ(
+        mkmap("--source='" + Fixture + "' --states --output='" + detailed.string() + "'" + bounds)
+            .exitCode,
+        0);
+    load(plain);
+    EXPECT_EQ(pixelColour(island, 5, 17), Land);
+    EXPECT_EQ(pixelColour(island, 15, 10), Land);
+    load(detailed);
+    EXPECT_EQ(pixelColour(island, 5, 17), Boundary);
+    EXPECT_EQ(pixelColour(island, 5, 4), Land) << "the states' border ends at the states";
+    EXPECT_EQ(pixelColour(island, 15, 10), Land);
+    const fs::path rivers = dir / "rivers.EGA";
+    ASSERT_EQ(
+        mkmap("--source='" + Fixture + "' --rivers --output='" + rivers.string() + "'" + bounds)
+            .exitCode,
+        0);
+    load(rivers);
+    EXPECT_EQ(pixelColour(island, 15, 10), Ocean) << "a river in the water's colour";
+    EXPECT_EQ(pixelColour(island, 5, 17), Land);
+}
+
 TEST_F(MkmapTest, AMapAcrossTheDateLineShowsTheRingInOnePiece) {
     const fs::path map = dir / "Map8.EGA";
     const MkmapRun run =
