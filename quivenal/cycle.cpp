@@ -37,71 +37,6 @@ void discardWaitingKeys() {
     while (console::keyPressed()) console::readKey();
 }
 
-// The static picture on page 0: map, grid, places.
-void rebuildPicture() {
-    ega::egaState.colour = 15;
-    loadMap();
-    if (settings.legendMode == 4)
-        state.mapAreaBottom = 321;
-    else if (settings.legendMode == 2 || settings.legendMode == 3)
-        state.mapAreaBottom = 335;
-    else
-        state.mapAreaBottom = ega::egaState.maxY;
-    ega::egaState.planeMask = 15;
-    ega::setDrawingState(-1, -1);
-    if (settings.showLines) drawGrid();
-    placeAndLabelPlaces();
-    ega::egaState.fontSlot = 0;
-    ega::egaState.colour = 15;
-    if (settings.hideChanges) {
-        ega::egaState.planeMask = 8;
-        state.copyPending = true;
-    } else {
-        state.copyPending = false;
-        ega::copyPage(*state.page0Address, *state.page1Address, 15);
-        switchDisplay(GraphicsFlag | ResetShadingFlag);
-    }
-    state.pictureCurrent = true;
-    state.pagePhase = 2;
-}
-
-void drawFrame() {
-    const int16_t maxX = ega::egaState.maxX;
-    const int16_t maxY = ega::egaState.maxY;
-    ega::drawLine(0, 0, maxX, 0);
-    ega::drawLine(0, 0, 0, maxY);
-    ega::drawLine(0, maxY, maxX, maxY);
-    ega::drawLine(maxX, 0, maxX, maxY);
-}
-
-// Everything that changes with time, over the static picture on the page being drawn.
-void drawTimedPicture() {
-    resetShadingPlane();
-    state.pcTime = state.ratioHours / 24 + (clockNow() + state.clockOffset);
-    convertDisplayTime();
-    const SunPoint sun = sunPosition(state.universalTime);
-    state.sunLatitude = sun.latitude;
-    state.sunLongitude = sun.longitude;
-    if (settings.screenMode == NormMode || settings.screenMode == RevMode)
-        drawSunlitArea(state.sunLatitude, state.sunLongitude);
-    if (loadState.frameOn) drawFrame();
-    const double dayFraction = state.homeTime - std::trunc(state.homeTime);
-    const RiseSet riseSet = riseAndSet(dayFraction, state.sunLatitude, state.sunLongitude,
-                                       state.homeLatRad, state.homeLongRad);
-    state.riseText = riseSet.riseText;
-    state.setText = riseSet.setText;
-    const AzEl azEl =
-        sunAzEl(state.sunLatitude, state.sunLongitude, state.homeLatRad, state.homeLongRad);
-    state.sunAzimuth = azEl.azimuth;
-    state.sunElevation = azEl.elevation;
-    drawSunMarker();
-    if (!settings.quiet) speaker::toneOn(440);
-    drawLegend();
-    if (settings.showCities && placeData.anyTimeLabel) drawTimeLabels();
-    setWriteFunction(0);
-    if (!settings.quiet) speaker::toneOff();
-}
-
 void askTimeRatio() {
     switchDisplay(ResetShadingFlag);
     do {
@@ -195,6 +130,75 @@ void endProgram() {
 }
 
 } // namespace
+
+// The static picture on page 0: map, grid, places.
+void rebuildPicture() {
+    ega::egaState.colour = 15;
+    loadMap();
+    if (settings.legendMode == 4)
+        state.mapAreaBottom = 321;
+    else if (settings.legendMode == 2 || settings.legendMode == 3)
+        state.mapAreaBottom = 335;
+    else
+        state.mapAreaBottom = ega::egaState.maxY;
+    ega::egaState.planeMask = 15;
+    ega::setDrawingState(-1, -1);
+    if (settings.showLines) drawGrid();
+    placeAndLabelPlaces();
+    ega::egaState.fontSlot = 0;
+    ega::egaState.colour = 15;
+    if (settings.hideChanges) {
+        ega::egaState.planeMask = 8;
+        state.copyPending = true;
+    } else {
+        state.copyPending = false;
+        ega::copyPage(*state.page0Address, *state.page1Address, 15);
+        switchDisplay(GraphicsFlag | ResetShadingFlag);
+    }
+    state.pictureCurrent = true;
+    state.pagePhase = 2;
+}
+
+namespace {
+
+void drawFrame() {
+    const int16_t maxX = ega::egaState.maxX;
+    const int16_t maxY = ega::egaState.maxY;
+    ega::drawLine(0, 0, maxX, 0);
+    ega::drawLine(0, 0, 0, maxY);
+    ega::drawLine(0, maxY, maxX, maxY);
+    ega::drawLine(maxX, 0, maxX, maxY);
+}
+
+} // namespace
+
+// Everything that changes with time, over the static picture on the page being drawn.
+void drawTimedPicture() {
+    resetShadingPlane();
+    state.pcTime = state.ratioHours / 24 + (clockNow() + state.clockOffset);
+    convertDisplayTime();
+    const SunPoint sun = sunPosition(state.universalTime);
+    state.sunLatitude = sun.latitude;
+    state.sunLongitude = sun.longitude;
+    if (settings.screenMode == NormMode || settings.screenMode == RevMode)
+        drawSunlitArea(state.sunLatitude, state.sunLongitude);
+    if (loadState.frameOn) drawFrame();
+    const double dayFraction = state.homeTime - std::trunc(state.homeTime);
+    const RiseSet riseSet = riseAndSet(dayFraction, state.sunLatitude, state.sunLongitude,
+                                       state.homeLatRad, state.homeLongRad);
+    state.riseText = riseSet.riseText;
+    state.setText = riseSet.setText;
+    const AzEl azEl =
+        sunAzEl(state.sunLatitude, state.sunLongitude, state.homeLatRad, state.homeLongRad);
+    state.sunAzimuth = azEl.azimuth;
+    state.sunElevation = azEl.elevation;
+    drawSunMarker();
+    if (!settings.quiet) speaker::toneOn(440);
+    drawLegend();
+    if (settings.showCities && placeData.anyTimeLabel) drawTimeLabels();
+    setWriteFunction(0);
+    if (!settings.quiet) speaker::toneOff();
+}
 
 void runDisplayCycle() {
     for (;;) {

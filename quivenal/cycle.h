@@ -2,3 +2,8 @@
 #pragma once
 
 void runDisplayCycle();
+
+// The two halves of a pass: the static picture on page 0 (when it is stale), and everything
+// that changes with time on the page being drawn.
+void rebuildPicture();
+void drawTimedPicture();

@@ -1,0 +1,59 @@
+// The display cycle on the bundled data: a pass over a current picture (world map, full
+// legend, the bundled cities with their local times) and a rebuild with grid and places.
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "ega/ega.h"
+#include "platform/files.h"
+#include "platform/testinput.h"
+#include "quivenal/cycle.h"
+#include "quivenal/display.h"
+#include "quivenal/keywords.h"
+#include "quivenal/places.h"
+#include "quivenal/state.h"
+
+namespace {
+
+// The clock as start-up leaves it, on the bundled world map and configuration.
+void startClock(bool withGrid) {
+    testinput::reset();
+    resetProgramState();
+    dos::setDataPath({std::string(QUIVENAL_SOURCE_DIR) + "/data"});
+    ega::setDefaults();
+    buildAngleTables();
+    applyKeyword("map1");
+    readConfigFile();
+    applyKeyword("CITY");
+    if (withGrid) applyKeyword("LINE15");
+    ega::enterGraphics();
+    switchDisplay(GraphicsFlag | DrawPage1Flag);
+    state.page1Address = ega::egaState.drawAddress;
+    switchDisplay(GraphicsFlag);
+    state.page0Address = ega::egaState.drawAddress;
+    setWriteFunction(0);
+}
+
+void displayPass(benchmark::State& run) {
+    startClock(false);
+    rebuildPicture();
+    for (auto _ : run) {
+        drawTimedPicture();
+        switchDisplay(state.pagePhase + 1);
+        state.pagePhase = static_cast<int16_t>(6 - state.pagePhase);
+    }
+    run.counters["timeLabels"] = placeData.anyTimeLabel ? placeData.placeCount : 0;
+}
+BENCHMARK(displayPass)->Unit(benchmark::kMicrosecond);
+
+void rebuildWithGridAndPlaces(benchmark::State& run) {
+    startClock(true);
+    for (auto _ : run) {
+        state.pictureCurrent = false;
+        rebuildPicture();
+    }
+    run.counters["places"] = placeData.placeCount;
+}
+BENCHMARK(rebuildWithGridAndPlaces)->Unit(benchmark::kMillisecond);
+
+} // namespace
