@@ -3,6 +3,7 @@
 // by a break, as the clock does.
 //   q or Esc  end            t  ask for a name on the text screen
 //   e         run-time error 5   p  pointer mode until a button or Esc
+// With the parameter "still" every pass draws the same picture until the clock's second moves.
 #include <string>
 
 #include "platform/pc.h"
@@ -11,6 +12,7 @@ namespace {
 
 dos::ExitHandler previousHandler = nullptr;
 int markX = -1, markY = -1;
+bool isStill = false; // parameter "still": the same picture every pass until the clock moves
 
 void demoEnd() {
     dos::exitProc = previousHandler;
@@ -38,7 +40,7 @@ void fill(uint16_t page, int y0, int y1, int firstByte, int byteCount, uint8_t c
 void drawPass(int page, int pass) {
     const uint16_t offset = page == 1 ? adapter::Page1Offset : adapter::Page0Offset;
     fill(offset, 0, 349, 0, 80, 1);            // blue background
-    fill(offset, 0, 19, 0, pass % 80 + 1, 14); // a bar that grows by 8 pixels a pass
+    fill(offset, 0, 19, 0, isStill ? 1 : pass % 80 + 1, 14); // grows by 8 pixels a pass
     const dos::DateTime now = dos::readDateTime();
     fill(offset, 30, 39, 0, now.second + 1, 12); // a bar as long as the clock's second
     if (markX >= 0) fill(offset, markY, markY, markX / 8, 1, 15);
@@ -85,6 +87,7 @@ void pointerMode() {
 void body() {
     previousHandler = dos::exitProc;
     dos::exitProc = demoEnd;
+    isStill = dos::paramCount() >= 1 && dos::paramStr(1) == "still";
     mouse::Registers r;
     if (mouse::isDriverInstalled()) mouse::interrupt(r);
     bios::setVideoMode(adapter::GraphicsMode);

@@ -155,6 +155,98 @@ RunResult run(const std::string& program, const std::vector<std::string>& argume
     return result;
 }
 
+BackgroundProcess::BackgroundProcess(const std::string& program,
+                                     const std::vector<std::string>& arguments,
+                                     const RunOptions& options) {
+    char outPattern[] = "/tmp/quivenal-out-XXXXXX";
+    char errPattern[] = "/tmp/quivenal-err-XXXXXX";
+    const int outFile = mkstemp(outPattern);
+    const int errFile = mkstemp(errPattern);
+    if (outFile < 0 || errFile < 0) throw std::runtime_error("mkstemp failed");
+    outPath_ = outPattern;
+    errPath_ = errPattern;
+    pid_ = fork();
+    if (pid_ < 0) throw std::runtime_error("fork failed");
+    if (pid_ == 0) {
+        const int nullInput = open("/dev/null", O_RDONLY);
+        dup2(nullInput, 0);
+        dup2(outFile, 1);
+        dup2(errFile, 2);
+        if (!options.directory.empty() && chdir(options.directory.c_str()) != 0) _exit(126);
+        for (const auto& name : options.unsetEnv) unsetenv(name.c_str());
+        for (const auto& [name, value] : options.env) setenv(name.c_str(), value.c_str(), 1);
+        std::vector<char*> argv;
+        argv.push_back(const_cast<char*>(program.c_str()));
+        for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+        argv.push_back(nullptr);
+        execv(program.c_str(), argv.data());
+        _exit(127);
+    }
+    close(outFile);
+    close(errFile);
+}
+
+BackgroundProcess::~BackgroundProcess() {
+    kill();
+    std::remove(outPath_.c_str());
+    std::remove(errPath_.c_str());
+}
+
+bool BackgroundProcess::isRunning() {
+    return wait(0) < 0 && pid_ > 0;
+}
+
+int BackgroundProcess::wait(double timeoutSeconds) {
+    if (pid_ <= 0) return exitCode_;
+    const auto deadline = std::chrono::steady_clock::now() +
+                          std::chrono::milliseconds(static_cast<long>(timeoutSeconds * 1000));
+    for (;;) {
+        int status = 0;
+        const pid_t done = waitpid(pid_, &status, WNOHANG);
+        if (done == pid_) {
+            exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            pid_ = -1;
+            return exitCode_;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) return -1;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+void BackgroundProcess::kill() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGKILL);
+    wait(10);
+}
+
+std::string BackgroundProcess::out() const {
+    std::ifstream stream(outPath_, std::ios::binary);
+    std::ostringstream contents;
+    contents << stream.rdbuf();
+    return contents.str();
+}
+
+std::string BackgroundProcess::err() const {
+    std::ifstream stream(errPath_, std::ios::binary);
+    std::ostringstream contents;
+    contents << stream.rdbuf();
+    return contents.str();
+}
+
+std::string findOnPath(const std::string& name) {
+    const char* path = std::getenv("PATH");
+    std::string directories = path != nullptr ? path : "/usr/bin:/bin";
+    std::size_t start = 0;
+    while (start <= directories.size()) {
+        std::size_t end = directories.find(':', start);
+        if (end == std::string::npos) end = directories.size();
+        const std::string candidate = directories.substr(start, end - start) + "/" + name;
+        if (end > start && access(candidate.c_str(), X_OK) == 0) return candidate;
+        start = end + 1;
+    }
+    return {};
+}
+
 std::string builtProgram(const std::string& name) {
 #ifdef QUIVENAL_BINARY_DIR
     return std::string(QUIVENAL_BINARY_DIR) + "/" + name;

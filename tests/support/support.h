@@ -51,6 +51,33 @@ struct RunOptions {
 RunResult run(const std::string& program, const std::vector<std::string>& arguments,
               const RunOptions& options = {});
 
+// A program started in the background, its output going to files; killed (if still running)
+// when the object goes.
+class BackgroundProcess {
+  public:
+    BackgroundProcess(const std::string& program, const std::vector<std::string>& arguments,
+                      const RunOptions& options = {});
+    ~BackgroundProcess();
+    BackgroundProcess(const BackgroundProcess&) = delete;
+    BackgroundProcess& operator=(const BackgroundProcess&) = delete;
+
+    int pid() const { return pid_; }
+    bool isRunning();
+    // Waits up to timeoutSeconds for the end; the exit code, or -1 if it is still running.
+    int wait(double timeoutSeconds);
+    void kill();
+    std::string out() const; // what it wrote so far
+    std::string err() const;
+
+  private:
+    int pid_ = -1;
+    int exitCode_ = -1;
+    std::string outPath_, errPath_;
+};
+
+// The full path of a program found on PATH, or "" when there is none.
+std::string findOnPath(const std::string& name);
+
 // A built program of this project: QUIVENAL_BINARY_DIR/name.
 std::string builtProgram(const std::string& name);
 
