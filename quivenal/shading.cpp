@@ -115,8 +115,18 @@ int16_t tableArcTan(int32_t y, int32_t x) {
 int16_t integerSqrt(int32_t n) {
     if (n <= 0) return 0;
     const uint32_t un = static_cast<uint32_t>(n);
+    constexpr int Steps = 20;
     uint32_t r = 8192;
-    for (int i = 0; i < 20; ++i) r = (r + un / r) / 2;
+    uint32_t previous = 0;
+    for (int step = 1; step <= Steps; ++step) {
+        const uint32_t next = (r + un / r) / 2;
+        // From above, the steps fall to the root and then stand still or alternate between
+        // two values; the result of all twenty steps is then known without the divisions.
+        if (next == r) break;
+        if (next == previous) return static_cast<int16_t>((Steps - step) % 2 == 0 ? next : r);
+        previous = r;
+        r = next;
+    }
     return static_cast<int16_t>(r);
 }
 

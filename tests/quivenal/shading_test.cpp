@@ -92,6 +92,21 @@ TEST_F(ShadingTest, TableFunctions) {
     for (const SqrtCase& c : roots) EXPECT_EQ(integerSqrt(c.n), c.root) << "sqrt " << c.n;
 }
 
+// The square root is twenty plain steps from 8192, whatever shortcut it takes; the steps
+// alternate between two values next to the squares less one.
+TEST_F(ShadingTest, SquareRootIsTwentySteps) {
+    const auto twentySteps = [](int32_t n) {
+        uint32_t r = 8192;
+        for (int i = 0; i < 20; ++i) r = (r + static_cast<uint32_t>(n) / r) / 2;
+        return static_cast<int16_t>(r);
+    };
+    for (int32_t n = 1; n < (1 << 28); n += n < 100000 ? 1 : 997)
+        ASSERT_EQ(integerSqrt(n), twentySteps(n)) << n;
+    for (int32_t k = 1; k <= 16384; ++k)
+        for (int32_t d = k == 1 ? 0 : -2; d <= 2; ++d)
+            ASSERT_EQ(integerSqrt(k * k + d), twentySteps(k * k + d)) << k << "^2 + " << d;
+}
+
 TEST_F(ShadingTest, EquinoxRowsBothWays) {
     shade(false, 0, 0);
     EXPECT_EQ(litInRow(0), 1); // latitude 90 exactly: H = 0, the sun's column alone
