@@ -367,6 +367,11 @@ TEST_F(DatabaseZonesTest, WithoutANameTheEntryFollowsTheTzVariable) {
         EXPECT_EQ(local.databaseName, c.name) << c.tz;
         EXPECT_EQ(zoneOffset(local, at(2026, 7, 1, 12)), c.julyHours / 24) << c.tz;
     }
+    // the command line's form, the key joined to the keyword
+    setenv("TZ", "Asia/Tokyo", 1);
+    resetZones();
+    ASSERT_TRUE(defineTimeZone("TZLOCAL"));
+    EXPECT_EQ(zones.zoneTable[findZone("LOCAL")].databaseName, "Asia/Tokyo");
 }
 
 TEST_F(DatabaseZonesTest, PcClockInADatabaseZoneGivesTheSameUniversalTime) {
