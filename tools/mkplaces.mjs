@@ -185,7 +185,7 @@ const CurrentZoneNames = {
     'Europe/Kiev': 'Europe/Kyiv', 'Asia/Calcutta': 'Asia/Kolkata',
     'America/Buenos_Aires': 'America/Argentina/Buenos_Aires',
 };
-const ZoneOfCity = {'Lhasa|CN': 'Asia/Shanghai'};
+const ZoneOfCity = {'Lhasa|CN': 'Asia/Shanghai', 'Punta Arenas|CL': 'America/Punta_Arenas'};
 
 function displayName(city) {
     // The gazetteer's own name where it is plain ASCII, else its ASCII form, accents dropped.
@@ -306,7 +306,11 @@ const Lookahead = 40;
 // that the map shows the times of the world without crowding out the names.
 function placeFile(map, cities, zones, maxPlaces) {
     const p = projection(map);
-    const layout = {labels: [], markers: []};
+    // The corner where SHOWMN writes the map's number and title (8 x 14 font, top row 1) stays
+    // free, so that the title never covers a name.
+    const title = `${map.number} ${map.title}`;
+    const titleBox = {x1: MaxX - 8 * title.length - 2, y1: 1, x2: MaxX, y2: 15};
+    const layout = {labels: [], markers: [titleBox]};
     const timeShown = new Set();
     const everyTime = map.number === 1;
     const lines = ['LOCAL'];
