@@ -105,5 +105,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         applyGuarded(line);
         checkInvariants();
     }
+    // Everything the keywords allocated goes again, so the leak check has nothing to chase.
+    resetKeywordState();
     return 0;
 }
