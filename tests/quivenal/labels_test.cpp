@@ -269,7 +269,9 @@ TEST_F(TimeLabels, HomeTimePlusQuarterHoursRunWithTheClock) {
     ASSERT_TRUE(placeData.anyTimeLabel);
     ega::egaState.fontSlot = 1;
     ega::egaState.colour = 12;
-    ega::egaState.planeMask = 8;             // as a display switch leaves it
+    ega::egaState.planeMask = 8; // as a display switch leaves it
+    // The sun marker leaves XOR behind when no legend follows it.
+    ega::setDrawingState(ega::XorFunction, -1);
     state.homeTime = 16037.5 + 20.0 / 86400; // 88/11/27 12:00:20
     drawTimeLabels();
     expectTimeLabel(placeData.places[1], "17:30", "+5.5 at 12:00");
