@@ -14,12 +14,15 @@ constexpr int MaxPlaces = 300;
 constexpr int PlaceSlotCount = 4;
 constexpr std::size_t HomeNameLength = 20;
 
-// splitFields results, entries 1..20 (entry 0 unused).
+// splitFields results, entries 1..20 (entry 0 unused): each field and the separator that
+// stood before its first character (a space for an empty field or one at the line's start).
 struct SplitResult {
     std::array<std::string, FieldCount + 1> fields;
     std::array<char, FieldCount + 1> fieldSeparator{};
 };
 extern SplitResult split;
+// Splits at spaces, "/" and ":", a run of them counting as one. Fields keep 20 characters;
+// words after the twentieth field run into field 20 without their separators.
 void splitFields(std::string_view line);
 
 // A field read as a real: an optional sign, digits with an optional fraction and an optional
