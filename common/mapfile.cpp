@@ -83,8 +83,8 @@ struct Staging {
     }
 };
 
-// Reads the block's records after its first one into the staging area, right after the
-// first; bytes that would land outside the area are read from the file and dropped.
+// Puts the block's first record at its place in the staging area and reads the others right
+// after it; bytes that would land outside the area are read from the file and dropped.
 [[gnu::flatten]] void stageBlock(dos::File& file, Staging& staging, const uint8_t* firstRecord,
                                  int records, uint16_t blockLength) {
     for (int i = 0; i < dos::RecordBytes; ++i) staging.put(staging.blockStart + i, firstRecord[i]);
