@@ -334,6 +334,9 @@ TEST_F(DatabaseZonesTest, KeywordTextDefinesOrReplacesByKey) {
     EXPECT_FALSE(defineTimeZone("TZ NYC Mars/Olympus_Mons"));
     EXPECT_FALSE(defineTimeZone("TZ NEW Mars/Olympus_Mons"));
     EXPECT_FALSE(defineTimeZone("TZ"));
+    // names are looked up among the database's zones, never taken as paths
+    EXPECT_FALSE(defineTimeZone("TZ NEW ../../../etc/passwd"));
+    EXPECT_FALSE(defineTimeZone("TZ NEW America/../America/New_York"));
     EXPECT_EQ(zones.zoneCount, 2);
     EXPECT_EQ(nyc.databaseName, before.databaseName);
 
