@@ -22,6 +22,11 @@ namespace {
 std::filesystem::path startScratchDirectory() {
     char name[] = "/tmp/places_fuzz_XXXXXX";
     if (!mkdtemp(name)) std::abort();
+    static std::filesystem::path made = name;
+    std::atexit([] {
+        std::error_code ignored;
+        std::filesystem::remove_all(made, ignored);
+    });
     dos::setDataPath({});
     adapter::resetCard();
     ega::resetEga();
