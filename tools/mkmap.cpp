@@ -1,6 +1,7 @@
 // mkmap: draws a map file from Natural Earth TopoJSON with the EGA library: ocean, land,
-// lakes, coastlines and lake shores, borders between countries; then writes it with the map
-// file encoder, bounds and title in the header. Nothing is written unless the whole map is.
+// lakes, rivers if asked, coastlines and lake shores, borders between states if asked and
+// between countries; then writes it with the map file encoder, bounds and title in the header.
+// Nothing is written unless the whole map is.
 #include <charconv>
 #include <cmath>
 #include <cstdio>
