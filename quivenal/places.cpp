@@ -222,11 +222,12 @@ void placeAndLabelPlaces() {
     placeData.places = {};
     placeData.placeCount = 0;
     placeData.anyTimeLabel = false;
+    // Until a place line says otherwise (a file may hold none), the home place is nowhere.
+    state.homeName = "nowhere";
+    state.homeLatRad = 0;
+    state.homeLongRad = 0;
     OpenPlaceFile placeFile;
     if (!openPlaceFile(placeFile.file)) {
-        state.homeName = "nowhere";
-        state.homeLatRad = 0;
-        state.homeLongRad = 0;
         placeData.slots[1].latitude = 0;
         placeData.slots[1].longitude = 0;
         state.pcZoneOffset = 0;

@@ -245,6 +245,17 @@ TEST_F(PlaceFile, FallsBackToQuivenalDatThenToNowhere) {
     EXPECT_EQ(zones.homeZone.standardName, "KEEP");
 }
 
+TEST_F(PlaceFile, WithoutPlaceLinesTheHomePlaceIsNowhere) {
+    writeFile("qui1.dat", "10 20 Somewhere\n");
+    placeAndLabelPlaces();
+    ASSERT_EQ(state.homeName, "Somewhere");
+    writeFile("qui1.dat", "EST\n");
+    placeAndLabelPlaces();
+    EXPECT_EQ(state.homeName, "nowhere");
+    EXPECT_EQ(state.homeLatRad, 0);
+    EXPECT_EQ(state.homeLongRad, 0);
+}
+
 TEST_F(PlaceFile, MapZeroReadsQui0) {
     settings.mapNumber = 0;
     writeFile("qui0.dat", "10 20 Zero\n");
