@@ -121,6 +121,8 @@ double centralAngle(double latitudeP, double longitudeP, double latitudeQ, doubl
 }
 
 std::string formatAngle(double value, std::string_view letters) {
+    // Bounds of a damaged map can make a pixel's position no number; it shows as 0.
+    if (!std::isfinite(value)) value = 0;
     wrapAngle180(value);
     char letter = letters[0];
     if (value < 0) {
@@ -139,7 +141,9 @@ std::string formatAngle(double value, std::string_view letters) {
 }
 
 void measureDistances() {
-    if (displaySwitch.shownPage == 0) ega::copyPage(*state.page0Address, *state.page1Address, 15);
+    const ega::VideoAddress page0 = state.page0Address.value_or(ega::Page0Address);
+    const ega::VideoAddress page1 = state.page1Address.value_or(ega::Page1Address);
+    if (displaySwitch.shownPage == 0) ega::copyPage(page0, page1, 15);
     switchDisplay(GraphicsFlag | ResetShadingFlag);
     ega::egaState.planeMask = 15;
     ega::egaState.backgroundColour = 12;
@@ -171,6 +175,10 @@ void measureDistances() {
     uint16_t buttons = 0;
     do {
         ega::pollPointer(x, y, buttons);
+        // A marker moves with the cursor off the page: its old pixel may lie under the
+        // cursor, whose saved area would otherwise put the marker back when it moves on.
+        const bool movesMarker = (buttons & 3) != 0;
+        if (movesMarker) ega::hideCursor();
         for (int k = 1; k <= 3; ++k) {
             if (((buttons | 4) >> (k - 1) & 1) == 0) continue;
             MeasurePoint& point = points[k];
@@ -184,13 +192,20 @@ void measureDistances() {
                 point.underColour = ega::readPixel(x, y);
             }
         }
+        if (movesMarker) ega::drawCursor();
         const uint8_t tick = bios::tickByte();
         if (x == previousX && y == previousY)
             restTicks += (tick - passTick) & 127;
         else
             restTicks = 0;
         passTick = tick;
-        if (restTicks > RestTicksBeforeReadout) drawReadout(points);
+        if (restTicks > RestTicksBeforeReadout) {
+            // The pointer may rest on the band: the text goes under the cursor only while
+            // the cursor is off, so that its saved area holds the new text.
+            ega::hideCursor();
+            drawReadout(points);
+            ega::drawCursor();
+        }
         previousX = x;
         previousY = y;
         blinkMarkers(points);
@@ -199,5 +214,5 @@ void measureDistances() {
     ega::hideCursor();
     state.pictureCurrent = false;
     ega::setPalette(palette);
-    ega::copyPage(*state.page1Address, *state.page0Address, 15);
+    ega::copyPage(page1, page0, 15);
 }

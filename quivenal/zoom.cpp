@@ -1,13 +1,15 @@
 #include "quivenal/zoom.h"
 
-#include <cctype>
+#include <cmath>
 #include <string>
 
 #include "common/mapfile.h"
 #include "ega/ega.h"
 #include "ega/pointer.h"
-#include "platform/pc.h"
+#include "platform/exitchain.h"
+#include "platform/files.h"
 #include "quivenal/display.h"
+#include "quivenal/keywords.h"
 #include "quivenal/maploader.h"
 #include "quivenal/palette.h"
 #include "quivenal/places.h"
@@ -22,44 +24,71 @@ void resetMapList() {
 namespace {
 
 constexpr int MaxMapNumber = 9999;
-
-// The map number in a file name: the characters from the 4th up to the first ".", as a whole
-// integer; 0 when they are not one.
-int mapNumberInName(const std::string& name) {
-    const std::size_t dot = name.find('.');
-    const std::string digits =
-        name.substr(3, dot == std::string::npos ? std::string::npos : dot - 3);
-    if (digits.empty()) return 0;
-    long value = 0;
-    for (char c : digits) {
-        if (!std::isdigit(static_cast<unsigned char>(c))) return 0;
-        value = value * 10 + (c - '0');
-        if (value > MaxMapNumber) return 0;
-    }
-    return static_cast<int>(value);
-}
+constexpr std::size_t NumberStart = 3; // after "MAP"
+constexpr double FullTurnDeg = 360;
+// Beyond this distance from the west bound a longitude is first brought within a turn of it
+// in one step: a damaged header can hold bounds that whole turns would take ages to reach.
+constexpr double FarDeg = 64 * FullTurnDeg;
 
 // Reads a map's bounds from its header, the file's last record. False when the file cannot
-// be opened under the name rebuilt from its number, or holds no record: it is then not listed.
+// be opened or read under the name rebuilt from its number, or holds no record: it is then
+// not listed, and its failure goes no further.
 bool readMapBounds(int number, MapBounds& bounds) {
     dos::File file;
     if (dos::openForReading(file, "map" + std::to_string(number) + ".EGA",
                             dos::FileMode::readRecords) != 0)
         return false;
-    const long records = dos::recordCount(file);
-    if (records < 1) {
+    mapfile::MapHeader header;
+    try {
+        const long records = dos::recordCount(file);
+        if (records < 1) {
+            dos::closeFile(file);
+            return false;
+        }
+        dos::seekRecord(file, records - 1);
+        dos::readRecords(file, header.bytes.data(), 1);
         dos::closeFile(file);
+    } catch (const dos::RunError&) {
+        dos::abandonFile(file);
         return false;
     }
-    mapfile::MapHeader header;
-    dos::seekRecord(file, records - 1);
-    dos::readRecords(file, header.bytes.data(), 1);
-    dos::closeFile(file);
     bounds.north = mapfile::headerNumber(header, 1);
     bounds.south = mapfile::headerNumber(header, 2);
     bounds.west = mapfile::headerNumber(header, 3);
     bounds.east = mapfile::headerNumber(header, 4);
     return true;
+}
+
+// Steps a longitude by whole turns while the condition holds; stops where a step no longer
+// changes it (far out, a turn is below the resolution of a real).
+template <typename Condition> void stepTurns(double& lon, double step, Condition holds) {
+    while (holds(lon)) {
+        const double next = lon + step;
+        if (next == lon) return;
+        lon = next;
+    }
+}
+
+void placeCursorOn(double latitude, double& longitude, int16_t& lastX, int16_t& lastY) {
+    wrapLongitude(longitude);
+    ega::moveCursor(longitudeToX(longitude), latitudeToY(latitude));
+    // Where the cursor went is where the pointer reports itself next while it stays put
+    // (the cursor keeps off column 0), so a press there keeps the chosen point.
+    lastX = ega::pointerState.cursorX;
+    lastY = ega::pointerState.cursorY;
+}
+
+} // namespace
+
+int mapNumberInName(std::string_view name) {
+    if (name.size() < NumberStart) return 0;
+    const std::size_t dot = name.find('.');
+    const std::string_view digits = dot == std::string_view::npos || dot < NumberStart
+                                        ? name.substr(NumberStart)
+                                        : name.substr(NumberStart, dot - NumberStart);
+    const auto number = textToInteger(digits);
+    if (!number || *number <= 0 || *number > MaxMapNumber) return 0;
+    return static_cast<int>(*number);
 }
 
 // Widest map in longitude first. Equal widths are never exchanged directly, so only this
@@ -86,7 +115,7 @@ void buildMapList() {
          result == 0 && mapListState.mapCount < MaxMapEntries;
          result = dos::findNext(search, entry)) {
         const int number = mapNumberInName(entry.name);
-        if (number <= 0) continue;
+        if (number == 0) continue;
         MapBounds bounds;
         if (!readMapBounds(number, bounds)) continue;
         MapEntry& listed = mapListState.mapList[++mapListState.mapCount];
@@ -96,17 +125,16 @@ void buildMapList() {
     sortMapList();
 }
 
-bool containsPoint(const MapEntry& entry, double latitude, double longitude) {
+bool mapContainsPoint(const MapEntry& entry, double latitude, double longitude) {
     const MapBounds& b = entry.bounds;
     if (latitude > b.north || latitude < b.south) return false;
     double lon = longitude;
-    while (lon < b.west) lon += 360;
-    while (b.west + 360 <= lon) lon -= 360;
+    if (std::fabs(lon - b.west) > FarDeg) lon = b.west + std::fmod(lon - b.west, FullTurnDeg);
+    stepTurns(lon, FullTurnDeg, [&b](double l) { return l < b.west; });
+    stepTurns(lon, -FullTurnDeg, [&b](double l) { return b.west + FullTurnDeg <= l; });
     return lon >= b.west && lon <= b.east;
 }
 
-// Steps forward (left button, Ctrl) or backward through the list to the next map that holds
-// the point; after one round without one it ends where it started.
 int nextMapIndex(int current, uint16_t buttons, double latitude, double longitude) {
     const int count = mapListState.mapCount;
     int tries = count;
@@ -115,18 +143,9 @@ int nextMapIndex(int current, uint16_t buttons, double latitude, double longitud
         if (current > count) current = 1;
         if (current < 1) current = count;
         --tries;
-    } while (tries > 0 && !containsPoint(mapListState.mapList[current], latitude, longitude));
+    } while (tries > 0 && !mapContainsPoint(mapListState.mapList[current], latitude, longitude));
     return current;
 }
-
-void placeCursorOn(double latitude, double& longitude, int16_t& lastX, int16_t& lastY) {
-    wrapLongitude(longitude);
-    lastX = longitudeToX(longitude);
-    lastY = latitudeToY(latitude);
-    ega::moveCursor(lastX, lastY);
-}
-
-} // namespace
 
 void zoomMaps() {
     const bool savedHideChanges = settings.hideChanges;
