@@ -1,0 +1,244 @@
+// The zoom and measuring tools run as a user runs them: headless, with fixture maps and place
+// files, a script of keys, pointer moves and held keys, checked from snapshots.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "common/mapfile.h"
+#include "quivenal/map_fixture.h"
+#include "support/support.h"
+
+namespace {
+
+using testsupport::Image;
+using testsupport::RunOptions;
+using testsupport::RunResult;
+using testsupport::TempDir;
+
+constexpr int Columns = 640;
+constexpr int Rows = 350;
+constexpr int BandTopRow = 321;
+constexpr int UpperTextRow = 321;
+constexpr int LowerTextRow = 335;
+constexpr int GlyphRows = 14;
+
+// The palette the tools show the page in: entry k as it looks.
+constexpr uint8_t ToolPalette[16] = {0x3C, 0x39, 0x02, 0x3A, 0x00, 0x3E, 0x01, 0x3F,
+                                     0x00, 0x3E, 0x00, 0x3C, 0x00, 0x3E, 0x00, 0x3F};
+uint32_t toolColour(int index) {
+    return testsupport::egaColour(ToolPalette[index]);
+}
+
+// A map file of one colour (0..7: plane 3 clear) with its bounds.
+void writeMap(const TempDir& dir, const std::string& name, uint8_t colour, const std::string& north,
+              const std::string& south, const std::string& west, const std::string& east,
+              const std::string& title = "") {
+    std::vector<mapfixture::Bytes> planes;
+    for (int p = 0; p < 4; ++p)
+        planes.emplace_back(mapfile::DecodedPlaneBytes, (colour >> p & 1) ? 0xFF : 0x00);
+    mapfile::MapHeader header;
+    mapfile::setHeaderField(header, 1, north);
+    mapfile::setHeaderField(header, 2, south);
+    mapfile::setHeaderField(header, 3, west);
+    mapfile::setHeaderField(header, 4, east);
+    mapfile::setHeaderField(header, mapfile::MarkerField, "!1");
+    mapfile::setHeaderField(header, 13, title);
+    mapfixture::writeMapFile(dir.file(name), planes, header);
+}
+
+// The pass that reads a tool's key takes one more command at its end, before the tool
+// starts: a wait for one pass hands the script's next command to the tool's first poll.
+constexpr const char* ZoomKey = "key z\npasses 1\n";
+constexpr const char* MeasureKey = "key d\npasses 1\n";
+
+struct ToolRun {
+    TempDir dir;
+    RunResult result;
+
+    // Runs the clock at a fixed instant in its own directory, the data path off.
+    void start(const std::string& script, const std::vector<std::string>& keywords = {}) {
+        std::vector<std::string> arguments = {"--headless", "--clock=1988-06-21T12:00:00",
+                                              "--script=" + dir.write("script.txt", script),
+                                              "NOCOPY"};
+        arguments.insert(arguments.end(), keywords.begin(), keywords.end());
+        RunOptions options;
+        options.directory = dir.path();
+        options.env["QUIVENAL_DATA"] = "";
+        result = testsupport::run(testsupport::builtProgram("quivenal"), arguments, options);
+    }
+    Image snap(const std::string& name) const { return testsupport::readPng(dir.file(name)); }
+};
+
+// The clock's own palette, which the picture shows in once a tool has ended.
+constexpr uint8_t ClockPalette[16] = {0x04, 0x01, 0x10, 0x02, 0x00, 0x3E, 0x09, 0x3F,
+                                      0x3C, 0x39, 0x02, 0x3A, 0x3F, 0x3E, 0x01, 0x3F};
+
+std::string repeat(const std::string& line, int times) {
+    std::string text;
+    for (int i = 0; i < times; ++i) text += line;
+    return text;
+}
+
+// ---- zoom
+
+// The three maps of the worked example, each in a colour of its own that the tool's palette
+// and the clock's (lit or not) tell apart.
+constexpr uint8_t MapColour[4] = {0, 1, 2, 0}; // maps 1, 2, 3
+
+void writeExampleMaps(const TempDir& dir) {
+    writeMap(dir, "Map1.EGA", MapColour[1], "90", "-90", "-180", "180", "World");
+    writeMap(dir, "Map2.EGA", MapColour[2], "50", "25", "-130", "-60", "America");
+    writeMap(dir, "Map3.EGA", MapColour[3], "45", "35", "-80", "-70", "East");
+}
+
+// A spot no cursor comes near in these tests.
+constexpr int SampleX = 100;
+constexpr int SampleY = 300;
+
+// The map on view in a snapshot taken while the zoom tool runs: 1 to 3, or 0.
+int mapInTool(const Image& image) {
+    if (image.empty()) return -1;
+    for (int n = 1; n <= 3; ++n)
+        if (image.at(SampleX, SampleY) == toolColour(MapColour[n])) return n;
+    return 0;
+}
+
+// The same once the clock shows the picture again, sunlit or not.
+int mapInClock(const Image& image) {
+    if (image.empty()) return -1;
+    const uint32_t pixel = image.at(SampleX, SampleY);
+    for (int n = 1; n <= 3; ++n)
+        if (pixel == testsupport::egaColour(ClockPalette[MapColour[n]]) ||
+            pixel == testsupport::egaColour(ClockPalette[MapColour[n] + 8]))
+            return n;
+    return 0;
+}
+
+// Each step presses a button for one pointer poll and then shows the map in stepN.png, N
+// counting from first. A script's pointer position does not matter here: the tool puts the
+// mouse on the cursor at every poll.
+std::string pressSteps(const std::string& button, int steps, int first = 1) {
+    std::string text;
+    for (int i = first; i < first + steps; ++i)
+        text += "mouse 0 0 " + button + "\nmouse 0 0\nsnap step" + std::to_string(i) + ".png\n";
+    return text;
+}
+
+// Holding Ctrl or Alt steps on every poll: one snapshot a poll, then the key is let go.
+std::string holdSteps(const std::string& key, int steps) {
+    std::string text = "hold " + key + " on\n";
+    for (int i = 1; i < steps; ++i) text += "snap step" + std::to_string(i) + ".png\npasses 1\n";
+    return text + "snap step" + std::to_string(steps) + ".png\nhold " + key + " off\n";
+}
+
+struct ZoomCase {
+    const char* name;
+    const char* homePlace; // the first place line: PlaceSlot 1, where the tool starts
+    std::string steps;
+    std::vector<int> maps; // on view after each step
+};
+
+TEST(Zoom, StepsThroughTheMapsThatHoldThePoint) {
+    // From map 2's cursor at 40 N 75 W (503, 140) to the pixel of 30 N 100 W (274, 280).
+    const std::string toThirtyNorth = repeat("key 4\n", 28) + repeat("key Left\n", 5) +
+                                      repeat("key 2\n", 17) + repeat("key Down\n", 4);
+    const ZoomCase cases[] = {
+        {"left button", "40 -75 Home", pressSteps("left", 4), {2, 3, 1, 2}},
+        {"right button", "40 -75 Home", pressSteps("right", 4), {3, 2, 1, 3}},
+        {"both buttons go forward", "40 -75 Home", pressSteps("left right", 2), {2, 3}},
+        {"Ctrl held", "40 -75 Home", holdSteps("ctrl", 4), {2, 3, 1, 2}},
+        {"Alt held", "40 -75 Home", holdSteps("alt", 4), {3, 2, 1, 3}},
+        {"covered by map 1 only",
+         "0 10 Home",
+         pressSteps("left", 2) + pressSteps("right", 1, 3),
+         {1, 1, 1}},
+        // 70 W lies on map 3's east bound, while every pixel of the world map near it lies
+        // east of it: only the point itself, kept through each press, leads to map 3.
+        {"the point is kept exactly", "40 -70 Home", pressSteps("left", 4), {2, 3, 1, 2}},
+        // Moved away from 40 N 75 W on map 2, the pointer chooses a point map 3 lacks.
+        {"a moved pointer chooses anew",
+         "40 -75 Home",
+         pressSteps("left", 1) + toThirtyNorth + "snap step2.png\n" + pressSteps("left", 2, 3),
+         {2, 2, 1, 2}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ToolRun run;
+        writeExampleMaps(run.dir);
+        run.dir.write("quivenal.dat", std::string(c.homePlace) + "\n");
+        // Pressing Esc in the tool ends only the tool; the clock then shows the chosen map.
+        run.start(std::string(ZoomKey) + c.steps + "key Esc\nsnap after.png\n");
+        ASSERT_EQ(run.result.exitCode, 0) << run.result.err;
+        std::vector<int> maps;
+        for (std::size_t i = 1; i <= c.maps.size(); ++i)
+            maps.push_back(mapInTool(run.snap("step" + std::to_string(i) + ".png")));
+        EXPECT_EQ(maps, c.maps);
+        EXPECT_EQ(mapInClock(run.snap("after.png")), c.maps.back());
+    }
+}
+
+TEST(Zoom, OnlyNumberedMapsWithAReadableHeaderAreListed) {
+    ToolRun run;
+    writeExampleMaps(run.dir);
+    // As wide as the world: listed, any of them would come first.
+    writeMap(run.dir, "MAPX.EGA", 4, "90", "-90", "-180", "180");
+    writeMap(run.dir, "MAP0.EGA", 4, "90", "-90", "-180", "180");
+    // Its number gives the name map4.EGA, which is not there.
+    writeMap(run.dir, "MAP04.EGA", 4, "90", "-90", "-180", "180");
+    run.dir.write("quivenal.dat", "40 -75 Home\n");
+    run.start(std::string(ZoomKey) + pressSteps("left", 4) + "key Esc\nsnap after.png\n");
+    ASSERT_EQ(run.result.exitCode, 0) << run.result.err;
+    std::vector<int> maps;
+    for (int i = 1; i <= 4; ++i)
+        maps.push_back(mapInTool(run.snap("step" + std::to_string(i) + ".png")));
+    EXPECT_EQ(maps, (std::vector<int>{2, 3, 1, 2}));
+    // The file that could not be read leaves nothing behind: the clock goes on on map 2.
+    EXPECT_EQ(mapInClock(run.snap("after.png")), 2);
+}
+
+TEST(Zoom, WithoutAnyMapFileAPressKeepsThePicture) {
+    ToolRun run;
+    run.dir.write("quivenal.dat", "40 -75 Home\n");
+    run.start(std::string(ZoomKey) + "snap before.png\n" + pressSteps("left", 1) +
+              pressSteps("right", 1, 2) + "key Esc\nsnap after.png\n");
+    ASSERT_EQ(run.result.exitCode, 0) << run.result.err;
+    const Image before = run.snap("before.png");
+    ASSERT_FALSE(before.empty());
+    EXPECT_EQ(before.at(SampleX, SampleY), toolColour(1)); // all ocean
+    // Nothing changes but the cursor's blink.
+    const auto isOffCursor = [](int x, int y) {
+        return std::abs(x - 187) > 8 || std::abs(y - 97) > 8;
+    };
+    for (const char* name : {"step1.png", "step2.png"}) {
+        const Image image = run.snap(name);
+        ASSERT_FALSE(image.empty()) << name;
+        long changed = 0;
+        for (int y = 0; y < Rows; ++y)
+            for (int x = 0; x < Columns; ++x)
+                if (isOffCursor(x, y) && image.at(x, y) != before.at(x, y)) ++changed;
+        EXPECT_EQ(changed, 0) << name;
+    }
+}
+
+TEST(Zoom, AMapAcrossTheDateLineHoldsPointsWestOfIt) {
+    ToolRun run;
+    writeMap(run.dir, "Map1.EGA", MapColour[1], "90", "-90", "-180", "180");
+    writeMap(run.dir, "Map2.EGA", MapColour[2], "60", "-60", "120", "250");
+    run.dir.write("quivenal.dat", "10 -170 Home\n");
+    run.start(std::string(ZoomKey) + pressSteps("left", 2) + "key Esc\n");
+    ASSERT_EQ(run.result.exitCode, 0) << run.result.err;
+    EXPECT_EQ(mapInTool(run.snap("step1.png")), 2);
+    EXPECT_EQ(mapInTool(run.snap("step2.png")), 1);
+    // On map 2, 170 W is 190 E: the cursor stands at x = 70 / 130 x 640, y = 50 / 120 x 350.
+    const Image onMap2 = run.snap("step1.png");
+    const int x = 345, y = 146;
+    EXPECT_EQ(onMap2.at(x, y), toolColour(MapColour[2])); // the open centre
+    EXPECT_NE(onMap2.at(x - 1, y), toolColour(MapColour[2]));
+    EXPECT_NE(onMap2.at(x + 1, y), toolColour(MapColour[2]));
+}
+
+} // namespace
