@@ -241,4 +241,254 @@ TEST(Zoom, AMapAcrossTheDateLineHoldsPointsWestOfIt) {
     EXPECT_NE(onMap2.at(x + 1, y), toolColour(MapColour[2]));
 }
 
+// ---- measure
+
+std::vector<uint8_t> romFont() {
+    std::ifstream file(std::string(QUIVENAL_SOURCE_DIR) + "/data/14x9.fon", std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+// The band behind the read-out: colour 12, black in the tool's palette.
+const uint32_t BandColour = toolColour(12);
+
+// Reads length characters of the 8 x 14 font drawn from (x, y) on the band, whatever their
+// colours; a cell that matches no glyph reads as "?".
+std::string readBandText(const Image& image, int x, int y, int length) {
+    static const std::vector<uint8_t> font = romFont();
+    std::string text;
+    for (int cell = 0; cell < length; ++cell) {
+        uint8_t rows[GlyphRows];
+        for (int r = 0; r < GlyphRows; ++r) {
+            rows[r] = 0;
+            for (int c = 0; c < 8; ++c)
+                if (image.at(x + 8 * cell + c, y + r) != BandColour)
+                    rows[r] |= static_cast<uint8_t>(0x80 >> c);
+        }
+        char found = '?';
+        for (int code = 32; code < 128 && found == '?'; ++code)
+            if (std::equal(rows, rows + GlyphRows, font.begin() + code * GlyphRows))
+                found = static_cast<char>(code);
+        text += found;
+    }
+    return text;
+}
+
+// The colour of a cell's text (the band colour when the cell is blank).
+uint32_t cellColour(const Image& image, int x, int y) {
+    for (int r = 0; r < GlyphRows; ++r)
+        for (int c = 0; c < 8; ++c)
+            if (image.at(x + c, y + r) != BandColour) return image.at(x + c, y + r);
+    return BandColour;
+}
+
+constexpr int ReadoutLength = 25; // "k: " and two angles, or a pair's figures
+
+int readoutColumn(int n) {
+    return 12 + 210 * (n - 1);
+}
+
+// A pointer at rest for more than three timer ticks: the read-out is drawn on that poll.
+constexpr const char* Rest = "ticks 5\npasses 1\n";
+
+struct MeasureCase {
+    const char* name;
+    const char* places;
+    std::string moves; // of the pointer, from point 3
+    std::string points[3];
+    std::string pairs[3]; // 1-2, 1-3, 2-3; "" when not checked
+};
+
+TEST(Measure, ReadOutOfPositionsAndDistances) {
+    const MeasureCase cases[] = {
+        {"a quarter of the equator",
+         "0 0 One\n0 90 Two\n10 10 Three\n",
+         "key Home\n",
+         {"1:    0 00 00N   0 00 00E", "2:    0 00 00N  90 00 00E", "3:   90 00 00N 180 00 00W"},
+         {"1-2: 9999.7 km/ 6214.1 mi", "1-3: 9999.7 km/ 6214.1 mi", "2-3: 9999.7 km/ 6214.1 mi"}},
+        {"London to New York",
+         "51.5 -0.1 London\n40.7 -74.0 New York\n10 10 Three\n",
+         "",
+         {"1:   51 30 00N   0 06 00W", "2:   40 42 00N  74 00 00W", ""},
+         {"1-2: 5568.4 km/ 3460.4 mi", "", ""}},
+        {"antipodes",
+         "45 10 One\n-45 -170 Two\n10 10 Three\n",
+         "",
+         {"1:   45 00 00N  10 00 00E", "2:   45 00 00S 170 00 00W", ""},
+         {"1-2:19999.4 km/12428.1 mi", "", ""}},
+        // At rest on the band at (64, 336) the read-out is drawn under the cursor; the
+        // cursor then moves off the band without a rest, uncovering that read-out.
+        {"drawn under the cursor",
+         "0 0 One\n0 90 Two\n10 10 Three\n",
+         "key Home\n" + repeat("key 6\n", 8) + repeat("key 2\n", 42) + Rest + repeat("key 8\n", 4),
+         {"1:    0 00 00N   0 00 00E", "2:    0 00 00N  90 00 00E", "3:   66 20 34S 144 00 00W"},
+         {"1-2: 9999.7 km/ 6214.1 mi", "", ""}},
+        // Angles are wrapped to -180..180 first; zero counts as north and east.
+        {"wrapped and southern angles",
+         "-0.5 190 One\n0 0 Two\n10 10 Three\n",
+         "",
+         {"1:    0 30 00S 170 00 00W", "2:    0 00 00N   0 00 00E", ""},
+         {"", "", ""}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ToolRun run;
+        writeMap(run.dir, "Map1.EGA", 2, "90", "-90", "-180", "180");
+        run.dir.write("quivenal.dat", c.places);
+        run.start(std::string(MeasureKey) + c.moves + Rest + "snap readout.png\nkey Esc\n");
+        ASSERT_EQ(run.result.exitCode, 0) << run.result.err;
+        const Image image = run.snap("readout.png");
+        ASSERT_FALSE(image.empty());
+        for (int k = 1; k <= 3; ++k) {
+            const int column = readoutColumn(k);
+            if (!c.points[k - 1].empty()) {
+                EXPECT_EQ(readBandText(image, column, LowerTextRow, ReadoutLength),
+                          c.points[k - 1]);
+            }
+            // Points 1, 2 and 3 in colours 11, 13 and 15.
+            EXPECT_EQ(cellColour(image, column, LowerTextRow), toolColour(2 * k + 9)) << k;
+        }
+        const int pairs[3][2] = {{1, 2}, {1, 3}, {2, 3}};
+        for (int n = 0; n < 3; ++n) {
+            const auto [i, j] = pairs[n];
+            const int column = readoutColumn(i + j - 2);
+            if (!c.pairs[n].empty()) {
+                EXPECT_EQ(readBandText(image, column, UpperTextRow, ReadoutLength), c.pairs[n]);
+            }
+            // "i-j:" with j in point j's colour, the rest in point i's.
+            EXPECT_EQ(cellColour(image, column, UpperTextRow), toolColour(2 * i + 9)) << i << j;
+            EXPECT_EQ(cellColour(image, column + 16, UpperTextRow), toolColour(2 * j + 9))
+                << i << j;
+            EXPECT_EQ(cellColour(image, column + 24, UpperTextRow), toolColour(2 * i + 9))
+                << i << j;
+        }
+    }
+}
+
+bool isBandBlank(const Image& image) {
+    for (int y = BandTopRow; y <= Rows - 3; ++y)
+        for (int x = 1; x < Columns - 1; ++x)
+            if (image.at(x, y) != BandColour) return false;
+    return true;
+}
+
+TEST(Measure, NoReadOutWhileThePointerMovesAndARedrawWhileItRests) {
+    ToolRun run;
+    writeMap(run.dir, "Map1.EGA", 2, "90", "-90", "-180", "180");
+    run.dir.write("quivenal.dat", "0 0 One\n0 90 Two\n30 -90 Three\n");
+    // Time passes on every poll, but the pointer moves on every one.
+    run.start(std::string(MeasureKey) + "snap start.png\n" + repeat("ticks 5\nkey Right\n", 8) +
+              "snap moving.png\n" + Rest + "snap rest.png\n" + Rest + "key 2\n" + Rest +
+              "snap again.png\nkey Esc\n");
+    ASSERT_EQ(run.result.exitCode, 0) << run.result.err;
+    const Image start = run.snap("start.png");
+    const Image moving = run.snap("moving.png");
+    ASSERT_FALSE(start.empty());
+    ASSERT_FALSE(moving.empty());
+    EXPECT_TRUE(isBandBlank(start));
+    EXPECT_TRUE(isBandBlank(moving));
+    // Point 3 from the pointer's pixel (168, 117): 90 - 117 x 180 / 350 and 168 x 0.5625 - 180.
+    EXPECT_EQ(readBandText(run.snap("rest.png"), readoutColumn(3), LowerTextRow, ReadoutLength),
+              "3:   29 49 42N  85 30 00W");
+    // 8 pixels further south, at rest again: drawn anew.
+    EXPECT_EQ(readBandText(run.snap("again.png"), readoutColumn(3), LowerTextRow, ReadoutLength),
+              "3:   25 42 51N  85 30 00W");
+}
+
+TEST(Measure, WithAMouseEachPollIsATickAndTheFourthAtRestDrawsTheReadOut) {
+    ToolRun run;
+    writeMap(run.dir, "Map1.EGA", 2, "90", "-90", "-180", "180");
+    run.dir.write("quivenal.dat", "0 0 One\n0 90 Two\n30 -90 Three\n");
+    // A mouse is there, so every poll waits for the next tick. After the last move, the
+    // polls at rest count one tick each; the snapshot on the fourth is taken before it draws.
+    run.start(std::string(MeasureKey) + "mouse 160 117\n" + repeat("key Right\n", 4) +
+              repeat("passes 1\n", 3) + "snap three.png\npasses 1\nsnap four.png\nkey Esc\n");
+    ASSERT_EQ(run.result.exitCode, 0) << run.result.err;
+    const Image three = run.snap("three.png");
+    ASSERT_FALSE(three.empty());
+    EXPECT_TRUE(isBandBlank(three));
+    EXPECT_EQ(readBandText(run.snap("four.png"), readoutColumn(3), LowerTextRow, ReadoutLength),
+              "3:   29 49 42N  87 45 00W");
+}
+
+struct MarkerCase {
+    const char* name;
+    const char* places;
+    std::string moves;
+    int marker1X, marker1Y, marker2X, marker2Y;
+    int cursorX, cursorY;  // where the pointer rests at the end
+    std::string points[2]; // the read-out of points 1 and 2
+};
+
+TEST(Measure, MovingPointsLeavesOnlyTheirMarkersOnTheMap) {
+    const MarkerCase cases[] = {
+        // From point 3 at (160, 117), Ctrl held drags point 1 ten pixels east, Alt held sets
+        // point 2 four pixels on; then the pointer moves away and rests.
+        {"dragged",
+         "0 0 One\n0 90 Two\n30 -90 Three\n",
+         "hold ctrl on\n" + repeat("key Right\n", 10) + "hold ctrl off\n" +
+             repeat("key Right\n", 4) + "hold alt on\nhold alt off\n" + repeat("key 2\n", 4),
+         170,
+         117,
+         174,
+         117,
+         174,
+         149,
+         // Pixel row 117 is 90 - 117 x 180 / 350 degrees, columns 170 and 174 are
+         // 170 x 0.5625 - 180 and 174 x 0.5625 - 180.
+         {"1:   29 49 42N  84 22 30W", "2:   29 49 42N  82 07 30W"}},
+        // Point 1's marker at (320, 175), drawn on the first poll, comes under the cursor
+        // as it moves from (347, 175) to (331, 175) and point 1 is set there; the marker's
+        // old pixel must stay restored once the cursor moves on.
+        {"set beside its old place",
+         "0 0 One\n0 90 Two\n0 15.1875 Three\n",
+         "passes 1\nkey 4\nkey 4\nhold ctrl on\nhold ctrl off\n" + repeat("key 2\n", 4),
+         331,
+         175,
+         480,
+         175,
+         331,
+         207,
+         {"", "2:    0 00 00N  90 00 00E"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ToolRun run;
+        writeMap(run.dir, "Map1.EGA", 2, "90", "-90", "-180", "180");
+        run.dir.write("quivenal.dat", c.places);
+        run.start(std::string(MeasureKey) + c.moves + Rest +
+                  "snap points.png\nkey Esc\nsnap after.png\n");
+        ASSERT_EQ(run.result.exitCode, 0) << run.result.err;
+        const Image image = run.snap("points.png");
+        ASSERT_FALSE(image.empty());
+        const auto isUnderCursor = [&c](int x, int y) {
+            return std::abs(y - c.cursorY) <= 8 && std::abs(x - c.cursorX) <= 16;
+        };
+        long strayPixels = 0;
+        for (int y = 1; y < BandTopRow; ++y)
+            for (int x = 1; x < Columns - 1; ++x) {
+                if (isUnderCursor(x, y)) continue;
+                const uint32_t pixel = image.at(x, y);
+                // The markers blink: point 1 in colours 11 and 10, point 2 in 13 and 12.
+                if (x == c.marker1X && y == c.marker1Y) {
+                    EXPECT_TRUE(pixel == toolColour(11) || pixel == toolColour(10)) << "point 1";
+                } else if (x == c.marker2X && y == c.marker2Y) {
+                    EXPECT_TRUE(pixel == toolColour(13) || pixel == toolColour(12)) << "point 2";
+                } else if (pixel != toolColour(2)) {
+                    if (++strayPixels <= 5) ADD_FAILURE() << "stray pixel at " << x << ", " << y;
+                }
+            }
+        EXPECT_EQ(strayPixels, 0);
+        for (int k = 1; k <= 2; ++k)
+            if (!c.points[k - 1].empty()) {
+                EXPECT_EQ(readBandText(image, readoutColumn(k), LowerTextRow, ReadoutLength),
+                          c.points[k - 1]);
+            }
+        // The tool leaves the picture as it was: no marker.
+        const Image after = run.snap("after.png");
+        ASSERT_FALSE(after.empty());
+        EXPECT_NE(after.at(c.marker1X, c.marker1Y), toolColour(11));
+        EXPECT_NE(after.at(c.marker2X, c.marker2Y), toolColour(13));
+    }
+}
+
 } // namespace
