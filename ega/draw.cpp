@@ -169,8 +169,8 @@ void fillSpan(int16_t x1, int16_t y, int16_t x2) {
     setGraphics(adapter::BitMaskIndex, static_cast<uint8_t>((0x7F80 >> (x2 & 7)) & 0xFF));
     rewriteByte(static_cast<uint16_t>(row + last));
     setGraphics(adapter::BitMaskIndex, 0xFF);
-    for (int column = first + 1; column < last; ++column)
-        rewriteByte(static_cast<uint16_t>(row + column));
+    const auto middle = static_cast<uint16_t>(row + first + 1);
+    adapter::moveVideoString(middle, middle, last - first - 1);
 }
 
 } // namespace ega

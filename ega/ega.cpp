@@ -110,14 +110,10 @@ void fillPlanes(int colour, int planes, int function) {
     setDrawingState(function, colour);
     setSequencer(adapter::MapMaskIndex, static_cast<uint8_t>(planes & 0x0F));
     setGraphics(adapter::BitMaskIndex, 0xFF);
-    // Each read loads the latches; the write puts the colour through the function.
-    const VideoAddress page = egaState.drawAddress;
-    for (int word = 0; word <= egaState.lastWordIndex; ++word) {
-        const auto low = static_cast<uint16_t>(page + 2 * word);
-        adapter::writeVideo(low, adapter::readVideo(low));
-        const auto high = static_cast<uint16_t>(low + 1);
-        adapter::writeVideo(high, adapter::readVideo(high));
-    }
+    // Each byte, word by word and so in ascending order, is read (loading the latches) and
+    // written back: the write puts Set/Reset through the function.
+    const int bytes = 2 * (egaState.lastWordIndex + 1);
+    adapter::moveVideoString(egaState.drawAddress, egaState.drawAddress, bytes);
     setGraphics(adapter::BitMaskIndex, 0xFF);
     setSequencer(adapter::MapMaskIndex, egaState.planeMask & 0x0F);
 }
@@ -126,10 +122,7 @@ void copyPage(VideoAddress source, VideoAddress destination, uint8_t planes) {
     // Write mode 1: a read loads the four latches, a write stores them in the planes chosen.
     setGraphics(adapter::ModeIndex, WriteMode1);
     setSequencer(adapter::MapMaskIndex, planes);
-    for (int i = 0; i <= egaState.lastByteIndex; ++i) {
-        const auto value = adapter::readVideo(static_cast<uint16_t>(source + i));
-        adapter::writeVideo(static_cast<uint16_t>(destination + i), value);
-    }
+    adapter::moveVideoString(source, destination, egaState.lastByteIndex + 1);
     setGraphics(adapter::ModeIndex, WriteMode0);
     setSequencer(adapter::MapMaskIndex, egaState.planeMask);
 }
@@ -138,8 +131,7 @@ void fillPage(VideoAddress destination, uint8_t value, uint8_t planes) {
     // Write mode 2: bit p of the value written gives every bit of plane p.
     setGraphics(adapter::ModeIndex, WriteMode2);
     setSequencer(adapter::MapMaskIndex, planes);
-    for (int i = 0; i <= egaState.lastByteIndex; ++i)
-        adapter::writeVideo(static_cast<uint16_t>(destination + i), value);
+    adapter::storeVideoString(destination, value, egaState.lastByteIndex + 1);
     setGraphics(adapter::ModeIndex, WriteMode0);
     setSequencer(adapter::MapMaskIndex, egaState.planeMask);
 }

@@ -1,6 +1,7 @@
 #include "platform/adapter.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace adapter {
 
@@ -21,42 +22,6 @@ void resetRegisterFile() {
     card.latches = {};
 }
 
-void writeSequencer(uint8_t index, uint8_t value) {
-    if (index == MapMaskIndex) card.sequencer.mapMask = value & 0x0F;
-}
-
-void writeGraphics(uint8_t index, uint8_t value) {
-    GraphicsController& g = card.graphics;
-    switch (index) {
-    case SetResetIndex:
-        g.setReset = value & 0x0F;
-        break;
-    case EnableSetResetIndex:
-        g.enableSetReset = value & 0x0F;
-        break;
-    case ColourCompareIndex:
-        g.colourCompare = value & 0x0F;
-        break;
-    case DataRotateIndex:
-        g.dataRotate = value & 0x1F;
-        break;
-    case ReadMapSelectIndex:
-        g.readMapSelect = value & 0x03;
-        break;
-    case ModeIndex:
-        g.mode = value;
-        break;
-    case ColourDontCareIndex:
-        g.colourDontCare = value & 0x0F;
-        break;
-    case BitMaskIndex:
-        g.bitMask = value;
-        break;
-    default:
-        break;
-    }
-}
-
 } // namespace
 
 void resetCard() {
@@ -68,28 +33,100 @@ void resetCard() {
     card.frameSerial = 0;
 }
 
-void outByte(uint16_t port, uint8_t value) {
-    switch (port) {
-    case SequencerIndexPort:
-        card.sequencer.index = value;
+namespace {
+
+// A move whose writes take their data from the latches and the registers alone: write mode
+// 1 (and 3), or write mode 0 with Set/Reset on every plane. The value read plays no part.
+bool isMoveDataFromRegisters(const GraphicsController& g) {
+    return writeMode(g) == 1 || writeMode(g) == 3 ||
+           (writeMode(g) == 0 && (g.enableSetReset & 0x0F) == 0x0F);
+}
+
+// Makes each byte of a plane from the byte read at the same place, in place or into a
+// destination apart from the source. The operations are bitwise, so eight bytes at a time
+// give the same bytes as one at a time.
+template <typename Combine>
+void transformPlane(const uint8_t* from, uint8_t* to, int count, Combine combine) {
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        uint64_t latches;
+        std::memcpy(&latches, from + i, sizeof latches);
+        const uint64_t bytes = combine(latches);
+        std::memcpy(to + i, &bytes, sizeof bytes);
+    }
+    for (; i < count; ++i) to[i] = static_cast<uint8_t>(combine(uint64_t{from[i]}));
+}
+
+// One plane of such a move: the plane's byte made from the latch it read through the
+// operation and the bit mask.
+void movePlane(const GraphicsController& g, int plane, const uint8_t* from, uint8_t* to,
+               int count) {
+    if (writeMode(g) != 0) {
+        if (from != to) std::copy(from, from + count, to);
+        return;
+    }
+    constexpr uint64_t EveryByte = 0x0101010101010101u;
+    const uint64_t data = isPlaneEnabled(g.setReset, plane) ? ~uint64_t{0} : 0;
+    const uint64_t take = g.bitMask * EveryByte;
+    const auto merge = [take](uint64_t alu, uint64_t latches) {
+        return (alu & take) | (latches & ~take);
+    };
+    switch (logicalOperation(g)) {
+    case LogicalOperation::replace:
+        transformPlane(from, to, count, [=](uint64_t l) { return merge(data, l); });
         break;
-    case SequencerDataPort:
-        writeSequencer(card.sequencer.index, value);
+    case LogicalOperation::andWith:
+        transformPlane(from, to, count, [=](uint64_t l) { return merge(data & l, l); });
         break;
-    case GraphicsIndexPort:
-        card.graphics.index = value;
+    case LogicalOperation::orWith:
+        transformPlane(from, to, count, [=](uint64_t l) { return merge(data | l, l); });
         break;
-    case GraphicsDataPort:
-        writeGraphics(card.graphics.index, value);
-        break;
-    default:
+    case LogicalOperation::xorWith:
+        transformPlane(from, to, count, [=](uint64_t l) { return merge(data ^ l, l); });
         break;
     }
 }
 
-void outWord(uint16_t port, uint16_t value) {
-    outByte(port, static_cast<uint8_t>(value & 0xFF));
-    outByte(static_cast<uint16_t>(port + 1), static_cast<uint8_t>(value >> 8));
+} // namespace
+
+void moveVideoString(uint16_t source, uint16_t destination, int count) {
+    if (count <= 0) return;
+    const GraphicsController& g = card.graphics;
+    const bool isInWindow = source + count <= PlaneBytes && destination + count <= PlaneBytes;
+    const bool isApart =
+        source == destination || source + count <= destination || destination + count <= source;
+    if (!isInWindow || !isApart || !isMoveDataFromRegisters(g)) {
+        // Overlapping, wrapping or data-dependent: byte by byte, as the CPU does it.
+        for (int i = 0; i < count; ++i)
+            writeVideo(static_cast<uint16_t>(destination + i),
+                       readVideo(static_cast<uint16_t>(source + i)));
+        return;
+    }
+    // The latches end up holding the last source byte as it was read, before its own write.
+    std::array<uint8_t, PlaneCount> lastRead{};
+    for (int plane = 0; plane < PlaneCount; ++plane)
+        lastRead[plane] = card.planes[plane][source + count - 1];
+    for (int plane = 0; plane < PlaneCount; ++plane)
+        if (isPlaneEnabled(card.sequencer.mapMask, plane))
+            movePlane(g, plane, &card.planes[plane][source], &card.planes[plane][destination],
+                      count);
+    card.latches = lastRead;
+    card.frameSerial += static_cast<uint32_t>(count);
+}
+
+void storeVideoString(uint16_t destination, uint8_t value, int count) {
+    if (count <= 0) return;
+    // Without reads the latches stay as they are, so every byte of a plane gets the same value.
+    const uint32_t planesWritten = writtenPlanes(card.graphics, value, latchesSideBySide());
+    for (int plane = 0; plane < PlaneCount; ++plane) {
+        if (!isPlaneEnabled(card.sequencer.mapMask, plane)) continue;
+        const uint8_t byte = planeByte(planesWritten, plane);
+        const int first = std::min(count, PlaneBytes - destination);
+        std::fill_n(&card.planes[plane][destination], first, byte);
+        for (int i = first; i < count; ++i)
+            card.planes[plane][(destination + i) % PlaneBytes] = byte;
+    }
+    card.frameSerial += static_cast<uint32_t>(count);
 }
 
 void setVideoMode(uint8_t mode) {

@@ -5,7 +5,9 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 
 namespace adapter {
 
@@ -87,24 +89,127 @@ extern Card card;
 // Power-on state: text mode, registers at their mode-set values, frame buffer clear.
 void resetCard();
 
+// Register loads: each register keeps only the bits the card has.
+inline void writeSequencer(uint8_t index, uint8_t value) {
+    if (index == MapMaskIndex) card.sequencer.mapMask = value & 0x0F;
+}
+
+inline void writeGraphics(uint8_t index, uint8_t value) {
+    GraphicsController& g = card.graphics;
+    switch (index) {
+    case SetResetIndex:
+        g.setReset = value & 0x0F;
+        break;
+    case EnableSetResetIndex:
+        g.enableSetReset = value & 0x0F;
+        break;
+    case ColourCompareIndex:
+        g.colourCompare = value & 0x0F;
+        break;
+    case DataRotateIndex:
+        g.dataRotate = value & 0x1F;
+        break;
+    case ReadMapSelectIndex:
+        g.readMapSelect = value & 0x03;
+        break;
+    case ModeIndex:
+        g.mode = value;
+        break;
+    case ColourDontCareIndex:
+        g.colourDontCare = value & 0x0F;
+        break;
+    case BitMaskIndex:
+        g.bitMask = value;
+        break;
+    default:
+        break;
+    }
+}
+
 // Port output, as OUT DX,AL and OUT DX,AX (low byte to the port, high byte to port + 1).
-void outByte(uint16_t port, uint8_t value);
-void outWord(uint16_t port, uint16_t value);
+inline void outByte(uint16_t port, uint8_t value) {
+    switch (port) {
+    case SequencerIndexPort:
+        card.sequencer.index = value;
+        break;
+    case SequencerDataPort:
+        writeSequencer(card.sequencer.index, value);
+        break;
+    case GraphicsIndexPort:
+        card.graphics.index = value;
+        break;
+    case GraphicsDataPort:
+        writeGraphics(card.graphics.index, value);
+        break;
+    default:
+        break;
+    }
+}
+
+inline void outWord(uint16_t port, uint16_t value) {
+    outByte(port, static_cast<uint8_t>(value & 0xFF));
+    outByte(static_cast<uint16_t>(port + 1), static_cast<uint8_t>(value >> 8));
+}
+
+// The data path works on the four planes' bytes at one offset side by side: plane p's byte
+// in bits 8p to 8p + 7 of a 32-bit value.
+constexpr std::array<uint32_t, 16> PlaneBitsSpread = [] {
+    std::array<uint32_t, 16> spread{};
+    for (int bits = 0; bits < 16; ++bits)
+        for (int plane = 0; plane < PlaneCount; ++plane)
+            if (isPlaneEnabled(static_cast<uint8_t>(bits), plane))
+                spread[bits] |= 0xFFu << 8 * plane;
+    return spread;
+}();
+
+// Bit p of bits (p = 0..3) as all of plane p's byte.
+constexpr uint32_t spreadPlaneBits(uint8_t bits) {
+    return PlaneBitsSpread[bits & 0x0F];
+}
+
+constexpr uint32_t repeatInEveryPlane(uint8_t value) {
+    return value * 0x01010101u;
+}
+
+static_assert(std::endian::native == std::endian::little, "latches are copied as one 32-bit value");
+
+constexpr uint32_t packPlanes(uint8_t p0, uint8_t p1, uint8_t p2, uint8_t p3) {
+    return uint32_t{p0} | uint32_t{p1} << 8 | uint32_t{p2} << 16 | uint32_t{p3} << 24;
+}
+
+constexpr uint8_t planeByte(uint32_t planes, int plane) {
+    return static_cast<uint8_t>(planes >> 8 * plane);
+}
+
+// Loads latch p with plane p's byte at offset; returns the four latches side by side.
+inline uint32_t loadLatches(uint16_t offset) {
+    const uint32_t latches = packPlanes(card.planes[0][offset], card.planes[1][offset],
+                                        card.planes[2][offset], card.planes[3][offset]);
+    std::memcpy(card.latches.data(), &latches, sizeof latches);
+    return latches;
+}
+
+inline uint32_t latchesSideBySide() {
+    uint32_t latches;
+    std::memcpy(&latches, card.latches.data(), sizeof latches);
+    return latches;
+}
+
+// Read mode 1: a bit is set where no plane taken into account differs from its bit of the
+// compare colour.
+constexpr uint8_t compareColour(uint32_t planes, uint8_t colourCompare, uint8_t colourDontCare) {
+    const uint32_t differs =
+        (planes ^ spreadPlaneBits(colourCompare)) & spreadPlaneBits(colourDontCare);
+    return static_cast<uint8_t>(~(differs | differs >> 8 | differs >> 16 | differs >> 24));
+}
 
 // A CPU read of the frame buffer at a 16-bit window offset: loads all four latches, then
 // answers by the read mode.
 inline uint8_t readVideo(uint16_t offset) {
-    for (int plane = 0; plane < PlaneCount; ++plane)
-        card.latches[plane] = card.planes[plane][offset];
+    const uint32_t latches = loadLatches(offset);
     const GraphicsController& g = card.graphics;
-    if (readMode(g) == 0) return card.planes[g.readMapSelect & 3][offset];
-    uint8_t match = 0xFF;
-    for (int plane = 0; plane < PlaneCount; ++plane) {
-        if (!isPlaneEnabled(g.colourDontCare, plane)) continue;
-        const uint8_t want = isPlaneEnabled(g.colourCompare, plane) ? 0xFF : 0x00;
-        match &= static_cast<uint8_t>(~(card.planes[plane][offset] ^ want));
-    }
-    return match;
+    if (readMode(g) == 0) return planeByte(latches, g.readMapSelect & 3);
+    return compareColour(latches, g.colourCompare, g.colourDontCare);
 }
 
 inline uint8_t applyOperation(LogicalOperation op, uint8_t data, uint8_t latch) {
@@ -121,46 +226,71 @@ inline uint8_t applyOperation(LogicalOperation op, uint8_t data, uint8_t latch) 
     return data;
 }
 
+// The logical operation on all four planes at once.
+constexpr uint32_t applyOperationToPlanes(LogicalOperation op, uint32_t data, uint32_t latches) {
+    switch (op) {
+    case LogicalOperation::replace:
+        return data;
+    case LogicalOperation::andWith:
+        return data & latches;
+    case LogicalOperation::orWith:
+        return data | latches;
+    case LogicalOperation::xorWith:
+        return data ^ latches;
+    }
+    return data;
+}
+
 inline uint8_t rotateRight(uint8_t value, int count) {
     return count == 0 ? value : static_cast<uint8_t>((value >> count) | (value << (8 - count)));
+}
+
+// What a write of value makes of the four planes' bytes, before the map mask chooses the
+// planes that take it: write mode 0 and 2 data through the logical operation and the bit
+// mask; write mode 1 (and mode 3, a VGA mode the programs never select) the latches.
+inline uint32_t writtenPlanes(const GraphicsController& g, uint8_t value, uint32_t latches) {
+    uint32_t data;
+    switch (writeMode(g)) {
+    case 0: {
+        const uint32_t setResetPlanes = spreadPlaneBits(g.enableSetReset);
+        data = (repeatInEveryPlane(rotateRight(value, rotateCount(g))) & ~setResetPlanes) |
+               (spreadPlaneBits(g.setReset) & setResetPlanes);
+        break;
+    }
+    case 2:
+        data = spreadPlaneBits(value);
+        break;
+    default:
+        return latches;
+    }
+    const uint32_t alu = applyOperationToPlanes(logicalOperation(g), data, latches);
+    const uint32_t bitMask = repeatInEveryPlane(g.bitMask);
+    return (alu & bitMask) | (latches & ~bitMask);
 }
 
 // A CPU write of value at a 16-bit window offset, through the write mode, set/reset,
 // logical operation, bit mask and map mask, in the card's order.
 inline void writeVideo(uint16_t offset, uint8_t value) {
-    const GraphicsController& g = card.graphics;
+    const uint32_t result = writtenPlanes(card.graphics, value, latchesSideBySide());
     const uint8_t mapMask = card.sequencer.mapMask;
-    const int mode = writeMode(g);
-    for (int plane = 0; plane < PlaneCount; ++plane) {
-        if (!isPlaneEnabled(mapMask, plane)) continue;
-        const uint8_t latch = card.latches[plane];
-        uint8_t result = latch;
-        switch (mode) {
-        case 0: {
-            const uint8_t rotated = rotateRight(value, rotateCount(g));
-            const uint8_t data = isPlaneEnabled(g.enableSetReset, plane)
-                                     ? (isPlaneEnabled(g.setReset, plane) ? 0xFF : 0x00)
-                                     : rotated;
-            const uint8_t alu = applyOperation(logicalOperation(g), data, latch);
-            result = static_cast<uint8_t>((alu & g.bitMask) | (latch & ~g.bitMask));
-            break;
-        }
-        case 1:
-            result = latch;
-            break;
-        case 2: {
-            const uint8_t data = isPlaneEnabled(value, plane) ? 0xFF : 0x00;
-            const uint8_t alu = applyOperation(logicalOperation(g), data, latch);
-            result = static_cast<uint8_t>((alu & g.bitMask) | (latch & ~g.bitMask));
-            break;
-        }
-        default:
-            break; // write mode 3 is a VGA mode the programs never select
-        }
-        card.planes[plane][offset] = result;
+    if (mapMask == 0x0F) {
+        card.planes[0][offset] = planeByte(result, 0);
+        card.planes[1][offset] = planeByte(result, 1);
+        card.planes[2][offset] = planeByte(result, 2);
+        card.planes[3][offset] = planeByte(result, 3);
+    } else {
+        for (int plane = 0; plane < PlaneCount; ++plane)
+            if (isPlaneEnabled(mapMask, plane))
+                card.planes[plane][offset] = planeByte(result, plane);
     }
     ++card.frameSerial;
 }
+
+// CPU string instructions on the frame buffer, as REP MOVSB and REP STOSB make them: count
+// byte accesses in ascending order, each exactly as readVideo and writeVideo do it, with the
+// registers decoded once for the whole string. Offsets wrap within the 64 KB window.
+void moveVideoString(uint16_t source, uint16_t destination, int count); // read, then write
+void storeVideoString(uint16_t destination, uint8_t value, int count);  // write only
 
 // The BIOS video service's part that lives on the card.
 void setVideoMode(uint8_t mode); // 10h/90h graphics, 03h/83h text (bit 7: keep memory)
