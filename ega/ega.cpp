@@ -144,14 +144,9 @@ void recolourPage(int from, int to) {
     setGraphics(adapter::ReadMapSelectIndex, 0);
     setGraphics(adapter::ModeIndex, ReadMode1);
     setGraphics(adapter::ColourDontCareIndex, 0x0F);
-    // Read mode 1 answers with the pixels of colour from; they become the bit mask, and the
-    // write puts Set/Reset into exactly those pixels. Nothing is put back afterwards.
-    const VideoAddress page = egaState.drawAddress;
-    for (int i = 0; i <= egaState.lastByteIndex; ++i) {
-        const auto offset = static_cast<uint16_t>(page + i);
-        setGraphics(adapter::BitMaskIndex, adapter::readVideo(offset));
-        adapter::writeVideo(offset, 0);
-    }
+    // Read mode 1 answers each read with the pixels of colour from; they become the bit
+    // mask, and the write puts Set/Reset into exactly those pixels. Nothing is put back.
+    adapter::maskedRewriteVideoString(egaState.drawAddress, egaState.lastByteIndex + 1);
 }
 
 } // namespace ega

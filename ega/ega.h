@@ -62,10 +62,10 @@ void fillPage(VideoAddress destination, uint8_t value, uint8_t planes);
 void recolourPage(int from, int to);
 
 // Register programming as the library does it: one 16-bit output, index low, value high.
-inline void setSequencer(uint8_t index, uint8_t value) {
+[[gnu::always_inline]] inline void setSequencer(uint8_t index, uint8_t value) {
     adapter::outWord(adapter::SequencerIndexPort, static_cast<uint16_t>(index | value << 8));
 }
-inline void setGraphics(uint8_t index, uint8_t value) {
+[[gnu::always_inline]] inline void setGraphics(uint8_t index, uint8_t value) {
     adapter::outWord(adapter::GraphicsIndexPort, static_cast<uint16_t>(index | value << 8));
 }
 

@@ -20,6 +20,7 @@ void resetRegisterFile() {
     card.sequencer = Sequencer{};
     card.graphics = GraphicsController{};
     card.latches = {};
+    refreshDataPath();
 }
 
 } // namespace
@@ -117,7 +118,7 @@ void moveVideoString(uint16_t source, uint16_t destination, int count) {
 void storeVideoString(uint16_t destination, uint8_t value, int count) {
     if (count <= 0) return;
     // Without reads the latches stay as they are, so every byte of a plane gets the same value.
-    const uint32_t planesWritten = writtenPlanes(card.graphics, value, latchesSideBySide());
+    const uint32_t planesWritten = writtenPlanes(value, latchesSideBySide());
     for (int plane = 0; plane < PlaneCount; ++plane) {
         if (!isPlaneEnabled(card.sequencer.mapMask, plane)) continue;
         const uint8_t byte = planeByte(planesWritten, plane);
@@ -126,6 +127,84 @@ void storeVideoString(uint16_t destination, uint8_t value, int count) {
         for (int i = first; i < count; ++i)
             card.planes[plane][(destination + i) % PlaneBytes] = byte;
     }
+    card.frameSerial += static_cast<uint32_t>(count);
+}
+
+namespace {
+
+// The fixed part of a masked rewrite, one 64-bit mask or value per plane: data from Set/Reset,
+// the colour compared and the planes compared, and the logical operation as
+// (data & takeData) ^ (latch & takeLatch) ^ (data & latch & takeBoth).
+struct MaskedRewrite {
+    std::array<uint64_t, PlaneCount> data{}, compare{}, compared{};
+    uint64_t takeData = 0, takeLatch = 0, takeBoth = 0;
+    bool isReadMode1 = false;
+    int readPlane = 0;
+    uint8_t mapMask = 0;
+};
+
+// Width bytes at `at` (1 or 8 at a time): their reads come before their writes, and no byte
+// is read after it has been written. Returns the last byte's mask.
+template <int Width> uint8_t rewriteMaskedGroup(const MaskedRewrite& r, int at) {
+    std::array<uint64_t, PlaneCount> latches{};
+    for (int plane = 0; plane < PlaneCount; ++plane)
+        std::memcpy(&latches[plane], &card.planes[plane][at], Width);
+    uint64_t mask = latches[r.readPlane];
+    if (r.isReadMode1) {
+        uint64_t differs = 0;
+        for (int plane = 0; plane < PlaneCount; ++plane)
+            differs |= (latches[plane] ^ r.compare[plane]) & r.compared[plane];
+        mask = ~differs;
+    }
+    for (int plane = 0; plane < PlaneCount; ++plane) {
+        if (!isPlaneEnabled(r.mapMask, plane)) continue;
+        const uint64_t d = r.data[plane], l = latches[plane];
+        const uint64_t alu = (d & r.takeData) ^ (l & r.takeLatch) ^ (d & l & r.takeBoth);
+        const uint64_t bytes = (alu & mask) | (l & ~mask);
+        std::memcpy(&card.planes[plane][at], &bytes, Width);
+    }
+    return static_cast<uint8_t>(mask >> 8 * (Width - 1));
+}
+
+} // namespace
+
+void maskedRewriteVideoString(uint16_t offset, int count) {
+    if (count <= 0) return;
+    const GraphicsController& g = card.graphics;
+    if (offset + count > PlaneBytes || writeMode(g) != 0 || (g.enableSetReset & 0x0F) != 0x0F) {
+        for (int i = 0; i < count; ++i) {
+            const auto at = static_cast<uint16_t>(offset + i);
+            const uint8_t value = readVideo(at);
+            outWord(GraphicsIndexPort, static_cast<uint16_t>(BitMaskIndex | value << 8));
+            writeVideo(at, value);
+        }
+        return;
+    }
+    // Set/Reset gives every plane's data, so the value read only decides the mask.
+    MaskedRewrite r;
+    const auto all = [](bool isSet) { return isSet ? ~uint64_t{0} : 0; };
+    for (int plane = 0; plane < PlaneCount; ++plane) {
+        r.data[plane] = all(isPlaneEnabled(g.setReset, plane));
+        r.compare[plane] = all(isPlaneEnabled(g.colourCompare, plane));
+        r.compared[plane] = all(isPlaneEnabled(g.colourDontCare, plane));
+    }
+    const DataPath& path = card.dataPath;
+    r.takeData = all(path.takeData != 0);
+    r.takeLatch = all(path.takeLatch != 0);
+    r.takeBoth = all(path.takeBoth != 0);
+    r.isReadMode1 = readMode(g) == 1;
+    r.readPlane = g.readMapSelect & 3;
+    r.mapMask = card.sequencer.mapMask;
+    const int end = offset + count;
+    std::array<uint8_t, PlaneCount> lastRead{};
+    for (int plane = 0; plane < PlaneCount; ++plane) lastRead[plane] = card.planes[plane][end - 1];
+    uint8_t lastMask = 0;
+    int at = offset;
+    for (; at + 8 <= end; at += 8) lastMask = rewriteMaskedGroup<8>(r, at);
+    for (; at < end; ++at) lastMask = rewriteMaskedGroup<1>(r, at);
+    card.latches = lastRead;
+    card.graphics.index = BitMaskIndex;
+    card.graphics.bitMask = lastMask;
     card.frameSerial += static_cast<uint32_t>(count);
 }
 

@@ -73,6 +73,21 @@ constexpr uint8_t GraphicsMode = 0x10;
 constexpr uint8_t TextMode = 0x03;
 constexpr uint8_t KeepMemoryBit = 0x80;
 
+// What the read and write paths derive from the graphics registers, worked out again by
+// every load of one of those registers, so that a frame-buffer access does not decode them.
+// Plane p's part of each mask is bits 8p to 8p + 7. Load the registers through the ports only.
+struct DataPath {
+    bool isLatchCopy = false;     // write mode 1 (or 3): the latches are stored unchanged
+    bool isPlaneBitWrite = false; // write mode 2: bit p of the value gives all of plane p
+    uint8_t rotate = 0;           // write mode 0: rotate count of the CPU byte
+    uint32_t cpuPlanes = ~0u;     // write mode 0: planes taking the CPU byte
+    uint32_t setResetData = 0;    // write mode 0: Set/Reset on the other planes
+    // The logical operation as (data & takeData) ^ (latch & takeLatch) ^ (data & latch & takeBoth).
+    uint32_t takeData = ~0u, takeLatch = 0, takeBoth = 0;
+    uint32_t compareColour = 0;    // read mode 1: Colour Compare
+    uint32_t comparedPlanes = ~0u; // read mode 1: Colour Don't Care
+};
+
 struct Card {
     std::array<std::array<uint8_t, PlaneBytes>, PlaneCount> planes{};
     std::array<uint8_t, PlaneCount> latches{};
@@ -82,74 +97,10 @@ struct Card {
     uint8_t videoMode = TextMode;
     uint16_t shownPageOffset = 0; // plane offset of the page on view: 0 or 8000h
     uint32_t frameSerial = 0;     // bumped by every frame-buffer write and register load shown
+    DataPath dataPath;
 };
 
 extern Card card;
-
-// Power-on state: text mode, registers at their mode-set values, frame buffer clear.
-void resetCard();
-
-// Register loads: each register keeps only the bits the card has.
-inline void writeSequencer(uint8_t index, uint8_t value) {
-    if (index == MapMaskIndex) card.sequencer.mapMask = value & 0x0F;
-}
-
-inline void writeGraphics(uint8_t index, uint8_t value) {
-    GraphicsController& g = card.graphics;
-    switch (index) {
-    case SetResetIndex:
-        g.setReset = value & 0x0F;
-        break;
-    case EnableSetResetIndex:
-        g.enableSetReset = value & 0x0F;
-        break;
-    case ColourCompareIndex:
-        g.colourCompare = value & 0x0F;
-        break;
-    case DataRotateIndex:
-        g.dataRotate = value & 0x1F;
-        break;
-    case ReadMapSelectIndex:
-        g.readMapSelect = value & 0x03;
-        break;
-    case ModeIndex:
-        g.mode = value;
-        break;
-    case ColourDontCareIndex:
-        g.colourDontCare = value & 0x0F;
-        break;
-    case BitMaskIndex:
-        g.bitMask = value;
-        break;
-    default:
-        break;
-    }
-}
-
-// Port output, as OUT DX,AL and OUT DX,AX (low byte to the port, high byte to port + 1).
-inline void outByte(uint16_t port, uint8_t value) {
-    switch (port) {
-    case SequencerIndexPort:
-        card.sequencer.index = value;
-        break;
-    case SequencerDataPort:
-        writeSequencer(card.sequencer.index, value);
-        break;
-    case GraphicsIndexPort:
-        card.graphics.index = value;
-        break;
-    case GraphicsDataPort:
-        writeGraphics(card.graphics.index, value);
-        break;
-    default:
-        break;
-    }
-}
-
-inline void outWord(uint16_t port, uint16_t value) {
-    outByte(port, static_cast<uint8_t>(value & 0xFF));
-    outByte(static_cast<uint16_t>(port + 1), static_cast<uint8_t>(value >> 8));
-}
 
 // The data path works on the four planes' bytes at one offset side by side: plane p's byte
 // in bits 8p to 8p + 7 of a 32-bit value.
@@ -169,6 +120,114 @@ constexpr uint32_t spreadPlaneBits(uint8_t bits) {
 
 constexpr uint32_t repeatInEveryPlane(uint8_t value) {
     return value * 0x01010101u;
+}
+
+// Works out again the parts of the data path that depend on the register at index.
+[[gnu::always_inline]] inline void refreshDataPath(uint8_t index) {
+    const GraphicsController& g = card.graphics;
+    DataPath& path = card.dataPath;
+    switch (index) {
+    case SetResetIndex:
+    case EnableSetResetIndex:
+        path.cpuPlanes = ~spreadPlaneBits(g.enableSetReset);
+        path.setResetData = spreadPlaneBits(g.setReset) & spreadPlaneBits(g.enableSetReset);
+        break;
+    case DataRotateIndex: {
+        path.rotate = static_cast<uint8_t>(rotateCount(g));
+        const LogicalOperation op = logicalOperation(g);
+        path.takeData = op == LogicalOperation::andWith ? 0 : ~0u;
+        path.takeLatch =
+            op == LogicalOperation::orWith || op == LogicalOperation::xorWith ? ~0u : 0;
+        path.takeBoth = op == LogicalOperation::andWith || op == LogicalOperation::orWith ? ~0u : 0;
+        break;
+    }
+    case ModeIndex:
+        path.isLatchCopy = writeMode(g) == 1 || writeMode(g) == 3;
+        path.isPlaneBitWrite = writeMode(g) == 2;
+        break;
+    case ColourCompareIndex:
+        path.compareColour = spreadPlaneBits(g.colourCompare);
+        break;
+    case ColourDontCareIndex:
+        path.comparedPlanes = spreadPlaneBits(g.colourDontCare);
+        break;
+    default:
+        break;
+    }
+}
+
+// Works all of the data path out again (after the registers are set at once).
+inline void refreshDataPath() {
+    for (uint8_t index :
+         {SetResetIndex, DataRotateIndex, ModeIndex, ColourCompareIndex, ColourDontCareIndex})
+        refreshDataPath(index);
+}
+
+// Power-on state: text mode, registers at their mode-set values, frame buffer clear.
+void resetCard();
+
+// Register loads: each register keeps only the bits the card has.
+[[gnu::always_inline]] inline void writeSequencer(uint8_t index, uint8_t value) {
+    if (index == MapMaskIndex) card.sequencer.mapMask = value & 0x0F;
+}
+
+[[gnu::always_inline]] inline void writeGraphics(uint8_t index, uint8_t value) {
+    GraphicsController& g = card.graphics;
+    switch (index) {
+    case SetResetIndex:
+        g.setReset = value & 0x0F;
+        break;
+    case EnableSetResetIndex:
+        g.enableSetReset = value & 0x0F;
+        break;
+    case ColourCompareIndex:
+        g.colourCompare = value & 0x0F;
+        break;
+    case DataRotateIndex:
+        g.dataRotate = value & 0x1F;
+        break;
+    case ReadMapSelectIndex:
+        g.readMapSelect = value & 0x03;
+        return;
+    case ModeIndex:
+        g.mode = value;
+        break;
+    case ColourDontCareIndex:
+        g.colourDontCare = value & 0x0F;
+        break;
+    case BitMaskIndex:
+        g.bitMask = value;
+        return;
+    default:
+        return;
+    }
+    refreshDataPath(index);
+}
+
+// Port output, as OUT DX,AL and OUT DX,AX (low byte to the port, high byte to port + 1).
+// Always inlined: with the port known where it is called, only the register load remains.
+[[gnu::always_inline]] inline void outByte(uint16_t port, uint8_t value) {
+    switch (port) {
+    case SequencerIndexPort:
+        card.sequencer.index = value;
+        break;
+    case SequencerDataPort:
+        writeSequencer(card.sequencer.index, value);
+        break;
+    case GraphicsIndexPort:
+        card.graphics.index = value;
+        break;
+    case GraphicsDataPort:
+        writeGraphics(card.graphics.index, value);
+        break;
+    default:
+        break;
+    }
+}
+
+[[gnu::always_inline]] inline void outWord(uint16_t port, uint16_t value) {
+    outByte(port, static_cast<uint8_t>(value & 0xFF));
+    outByte(static_cast<uint16_t>(port + 1), static_cast<uint8_t>(value >> 8));
 }
 
 static_assert(std::endian::native == std::endian::little, "latches are copied as one 32-bit value");
@@ -195,21 +254,16 @@ inline uint32_t latchesSideBySide() {
     return latches;
 }
 
-// Read mode 1: a bit is set where no plane taken into account differs from its bit of the
-// compare colour.
-constexpr uint8_t compareColour(uint32_t planes, uint8_t colourCompare, uint8_t colourDontCare) {
-    const uint32_t differs =
-        (planes ^ spreadPlaneBits(colourCompare)) & spreadPlaneBits(colourDontCare);
-    return static_cast<uint8_t>(~(differs | differs >> 8 | differs >> 16 | differs >> 24));
-}
-
 // A CPU read of the frame buffer at a 16-bit window offset: loads all four latches, then
 // answers by the read mode.
 inline uint8_t readVideo(uint16_t offset) {
     const uint32_t latches = loadLatches(offset);
     const GraphicsController& g = card.graphics;
     if (readMode(g) == 0) return planeByte(latches, g.readMapSelect & 3);
-    return compareColour(latches, g.colourCompare, g.colourDontCare);
+    // Read mode 1: a bit is set where no plane taken into account differs from its bit of
+    // the compare colour.
+    const uint32_t differs = (latches ^ card.dataPath.compareColour) & card.dataPath.comparedPlanes;
+    return static_cast<uint8_t>(~(differs | differs >> 8 | differs >> 16 | differs >> 24));
 }
 
 inline uint8_t applyOperation(LogicalOperation op, uint8_t data, uint8_t latch) {
@@ -226,52 +280,32 @@ inline uint8_t applyOperation(LogicalOperation op, uint8_t data, uint8_t latch) 
     return data;
 }
 
-// The logical operation on all four planes at once.
-constexpr uint32_t applyOperationToPlanes(LogicalOperation op, uint32_t data, uint32_t latches) {
-    switch (op) {
-    case LogicalOperation::replace:
-        return data;
-    case LogicalOperation::andWith:
-        return data & latches;
-    case LogicalOperation::orWith:
-        return data | latches;
-    case LogicalOperation::xorWith:
-        return data ^ latches;
-    }
-    return data;
-}
-
 inline uint8_t rotateRight(uint8_t value, int count) {
     return count == 0 ? value : static_cast<uint8_t>((value >> count) | (value << (8 - count)));
 }
 
 // What a write of value makes of the four planes' bytes, before the map mask chooses the
-// planes that take it: write mode 0 and 2 data through the logical operation and the bit
-// mask; write mode 1 (and mode 3, a VGA mode the programs never select) the latches.
-inline uint32_t writtenPlanes(const GraphicsController& g, uint8_t value, uint32_t latches) {
-    uint32_t data;
-    switch (writeMode(g)) {
-    case 0: {
-        const uint32_t setResetPlanes = spreadPlaneBits(g.enableSetReset);
-        data = (repeatInEveryPlane(rotateRight(value, rotateCount(g))) & ~setResetPlanes) |
-               (spreadPlaneBits(g.setReset) & setResetPlanes);
-        break;
-    }
-    case 2:
-        data = spreadPlaneBits(value);
-        break;
-    default:
-        return latches;
-    }
-    const uint32_t alu = applyOperationToPlanes(logicalOperation(g), data, latches);
-    const uint32_t bitMask = repeatInEveryPlane(g.bitMask);
+// planes that take it: in write modes 0 and 2 the data (rotated CPU byte or Set/Reset, or the
+// value's plane bits) through the logical operation and the bit mask; in write mode 1 (and
+// mode 3, a VGA mode the programs never select) the latches.
+inline uint32_t writtenPlanes(uint8_t value, uint32_t latches) {
+    const DataPath& path = card.dataPath;
+    if (path.isLatchCopy) return latches;
+    const uint32_t data =
+        path.isPlaneBitWrite
+            ? spreadPlaneBits(value)
+            : (repeatInEveryPlane(rotateRight(value, path.rotate)) & path.cpuPlanes) |
+                  path.setResetData;
+    const uint32_t alu =
+        (data & path.takeData) ^ (latches & path.takeLatch) ^ (data & latches & path.takeBoth);
+    const uint32_t bitMask = repeatInEveryPlane(card.graphics.bitMask);
     return (alu & bitMask) | (latches & ~bitMask);
 }
 
 // A CPU write of value at a 16-bit window offset, through the write mode, set/reset,
 // logical operation, bit mask and map mask, in the card's order.
 inline void writeVideo(uint16_t offset, uint8_t value) {
-    const uint32_t result = writtenPlanes(card.graphics, value, latchesSideBySide());
+    const uint32_t result = writtenPlanes(value, latchesSideBySide());
     const uint8_t mapMask = card.sequencer.mapMask;
     if (mapMask == 0x0F) {
         card.planes[0][offset] = planeByte(result, 0);
@@ -291,6 +325,9 @@ inline void writeVideo(uint16_t offset, uint8_t value) {
 // registers decoded once for the whole string. Offsets wrap within the 64 KB window.
 void moveVideoString(uint16_t source, uint16_t destination, int count); // read, then write
 void storeVideoString(uint16_t destination, uint8_t value, int count);  // write only
+// The loop that recolours: for each byte, read it, load the Bit Mask with the value read
+// (OUT to the graphics index port, as outWord does) and write that value back.
+void maskedRewriteVideoString(uint16_t offset, int count);
 
 // The BIOS video service's part that lives on the card.
 void setVideoMode(uint8_t mode); // 10h/90h graphics, 03h/83h text (bit 7: keep memory)

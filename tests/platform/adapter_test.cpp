@@ -84,3 +84,93 @@ TEST_F(AdapterTest, ModeSetsClearOrKeepTheFrameBuffer) {
 }
 
 } // namespace
+
+namespace {
+
+using namespace adapter;
+
+bool isSameCard(const Card& a, const Card& b) {
+    const auto registers = [](const Card& c) {
+        const GraphicsController& g = c.graphics;
+        return std::array<uint8_t, 11>{g.index,
+                                       g.setReset,
+                                       g.enableSetReset,
+                                       g.colourCompare,
+                                       g.dataRotate,
+                                       g.readMapSelect,
+                                       g.mode,
+                                       g.colourDontCare,
+                                       g.bitMask,
+                                       c.sequencer.index,
+                                       c.sequencer.mapMask};
+    };
+    return a.planes == b.planes && a.latches == b.latches && registers(a) == registers(b) &&
+           a.frameSerial == b.frameSerial;
+}
+
+// The string operations against the byte-by-byte loops they stand for, over register states
+// that take every path (whole-plane fast ones and the fall-back) and ranges that meet,
+// overlap or wrap around the window.
+TEST(AdapterStrings, DoExactlyWhatTheirByteLoopsDo) {
+    struct Range {
+        uint16_t source, destination;
+        int count;
+    };
+    const Range ranges[] = {
+        {0, 0x8000, 28000}, {0x8000, 0x8000, 28000}, {100, 100, 9}, {0, 3, 50}, {50, 47, 50},
+        {0xFFF0, 0x10, 40}, {0x10, 0xFFFA, 20},      {5, 9, 0},     {7, 7, 1},  {1000, 3000, 15}};
+    uint32_t seed = 99;
+    const auto next = [&seed](uint32_t limit) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % limit;
+    };
+    static Card start, expected;
+    for (int round = 0; round < 60; ++round) {
+        resetCard();
+        for (auto& plane : card.planes)
+            for (auto& byte : plane) byte = static_cast<uint8_t>(next(256));
+        for (auto& latch : card.latches) latch = static_cast<uint8_t>(next(256));
+        const uint8_t modes[] = {0, 1, 2, 3, 8, 9, 10};
+        const uint8_t mode = modes[next(7)];
+        const bool isDrawing = next(3) != 0; // Set/Reset on every plane, as the library draws
+        outWord(GraphicsIndexPort, static_cast<uint16_t>(ModeIndex | mode << 8));
+        outWord(GraphicsIndexPort, static_cast<uint16_t>(DataRotateIndex | next(32) << 8));
+        outWord(GraphicsIndexPort, static_cast<uint16_t>(SetResetIndex | next(16) << 8));
+        outWord(GraphicsIndexPort,
+                static_cast<uint16_t>(EnableSetResetIndex | (isDrawing ? 15 : next(16)) << 8));
+        outWord(GraphicsIndexPort, static_cast<uint16_t>(ColourCompareIndex | next(16) << 8));
+        outWord(GraphicsIndexPort, static_cast<uint16_t>(ColourDontCareIndex | next(16) << 8));
+        outWord(GraphicsIndexPort, static_cast<uint16_t>(ReadMapSelectIndex | next(4) << 8));
+        outWord(GraphicsIndexPort, static_cast<uint16_t>(BitMaskIndex | next(256) << 8));
+        outWord(SequencerIndexPort,
+                static_cast<uint16_t>(MapMaskIndex | (next(2) ? 15 : next(16)) << 8));
+        const Range& r = ranges[round % std::size(ranges)];
+        const auto value = static_cast<uint8_t>(next(256));
+        start = card;
+        for (int operation = 0; operation < 3; ++operation) {
+            card = start;
+            for (int i = 0; i < r.count; ++i) {
+                const auto source = static_cast<uint16_t>(r.source + i);
+                const auto destination = static_cast<uint16_t>(r.destination + i);
+                if (operation == 0) {
+                    writeVideo(destination, readVideo(source));
+                } else if (operation == 1) {
+                    writeVideo(destination, value);
+                } else {
+                    const uint8_t read = readVideo(source);
+                    outWord(GraphicsIndexPort, static_cast<uint16_t>(BitMaskIndex | read << 8));
+                    writeVideo(source, read);
+                }
+            }
+            expected = card;
+            card = start;
+            if (operation == 0) moveVideoString(r.source, r.destination, r.count);
+            if (operation == 1) storeVideoString(r.destination, value, r.count);
+            if (operation == 2) maskedRewriteVideoString(r.source, r.count);
+            ASSERT_TRUE(isSameCard(card, expected))
+                << "round " << round << " operation " << operation << " mode " << int(mode);
+        }
+    }
+}
+
+} // namespace
