@@ -61,27 +61,37 @@ inline void rewriteByte(uint16_t offset) {
     adapter::writeVideo(offset, adapter::readVideo(offset));
 }
 
-// Writes one row of a cell at byte column `column` of page row `row`, the left byte with the
-// high half of the masks and the right byte with the low half. Rows and bytes off the page
-// are left out, so a cell that reaches past an edge is cut there.
-void drawCellRow(int row, int column, uint16_t foreground, uint16_t background, bool isOpaque) {
-    if (row < 0 || row > egaState.maxY) return;
+// The two bytes a cell row covers, and which of them lie on the screen: a cell that reaches
+// past the left or right edge is cut there.
+struct CellBytes {
+    int column;        // the left byte's column
+    bool isLeftShown;  // the left byte is on the screen
+    bool isRightShown; // the right byte, column + 1, is
+};
+
+CellBytes cellBytes(int column) {
     const int rowBytes = (egaState.maxX + 1) / 8;
-    const auto address = static_cast<uint16_t>(egaState.drawAddress + egaState.rowOffset[row]);
-    const bool isLeftShown = column >= 0 && column < rowBytes;
-    const bool isRightShown = column + 1 >= 0 && column + 1 < rowBytes;
-    const auto left = static_cast<uint16_t>(address + column);
+    return {column, column >= 0 && column < rowBytes, column + 1 >= 0 && column + 1 < rowBytes};
+}
+
+// Writes one row of a cell, the left byte with the high half of the masks and the right byte
+// with the low half. Rows off the page are left out.
+void drawCellRow(int row, const CellBytes& cell, uint16_t foreground, uint16_t background,
+                 bool isOpaque) {
+    if (row < 0 || row > egaState.maxY) return;
+    const auto left =
+        static_cast<uint16_t>(egaState.drawAddress + egaState.rowOffset[row] + cell.column);
     const auto right = static_cast<uint16_t>(left + 1);
     setGraphics(adapter::BitMaskIndex, static_cast<uint8_t>(foreground >> 8));
-    if (isLeftShown) rewriteByte(left);
+    if (cell.isLeftShown) rewriteByte(left);
     setGraphics(adapter::BitMaskIndex, static_cast<uint8_t>(foreground & 0xFF));
-    if (isRightShown) rewriteByte(right);
+    if (cell.isRightShown) rewriteByte(right);
     if (!isOpaque) return;
     setGraphics(adapter::SetResetIndex, egaState.backgroundColour);
     setGraphics(adapter::BitMaskIndex, static_cast<uint8_t>(background >> 8));
-    if (isLeftShown) rewriteByte(left);
+    if (cell.isLeftShown) rewriteByte(left);
     setGraphics(adapter::BitMaskIndex, static_cast<uint8_t>(background & 0xFF));
-    if (isRightShown) rewriteByte(right);
+    if (cell.isRightShown) rewriteByte(right);
     setGraphics(adapter::SetResetIndex, egaState.colour);
 }
 
@@ -102,13 +112,13 @@ void drawChar(int16_t& x, int16_t y, uint8_t code) {
     // The pixel within its byte and the byte column; rounded down, so that a cell left of the
     // screen is cut at its edge like one on the right.
     const int shift = x & 7;
-    const int column = x >> 3;
+    const CellBytes cell = cellBytes(x >> 3);
     const auto cellMask = static_cast<uint16_t>(0xFF00 >> shift);
     setDrawingState(-1, -1);
     const bool isOpaque = egaState.backgroundColour <= 15;
     for (int r = 0; r < height; ++r) {
         const auto bits = static_cast<uint16_t>(glyph[r] << (8 - shift));
-        drawCellRow(y + r, column, bits & cellMask, static_cast<uint16_t>(~bits & cellMask),
+        drawCellRow(y + r, cell, bits & cellMask, static_cast<uint16_t>(~bits & cellMask),
                     isOpaque);
     }
     x = static_cast<int16_t>(x + 8);
