@@ -1,5 +1,6 @@
 #include "quivenal/calendar.h"
 
+#include <algorithm>
 #include <cmath>
 
 const std::array<uint16_t, 13> DaysBeforeMonth = {0,   0,   31,  59,  90,  120, 151,
@@ -10,6 +11,7 @@ namespace {
 
 constexpr int EpochYear = 1945;
 constexpr double DaysPerYear = 365.25;
+constexpr double SecondsPerDay = 86400;
 
 // Truncation toward zero, kept as a real.
 double truncate(double x) {
@@ -72,13 +74,14 @@ DateParts datePartsOf(DayNumber value) {
     DateParts parts;
     const double wholeDays = truncate(value);  // D
     const double fraction = value - wholeDays; // F
-    const double hours = 24 * fraction;
-    parts.hour = toWord(hours);
-    const double minutes = 60 * (hours - truncate(hours));
-    parts.minute = toWord(minutes);
-    const double seconds = roundHalfEven(60 * (minutes - truncate(minutes)));
-    // The minute never rolls over: a value a hair below a whole minute shows second 59.
-    parts.second = seconds >= 60 ? 59 : toWord(seconds);
+    // The time of day is rounded to the second before it is split, so a whole minute held as
+    // a value a hair below it still reads as that minute. The day never rolls over: a time
+    // just below midnight is held at 23:59:59.
+    const double rounded = std::isfinite(fraction) ? roundHalfEven(SecondsPerDay * fraction) : 0;
+    const auto secondOfDay = static_cast<uint32_t>(std::clamp(rounded, 0.0, SecondsPerDay - 1));
+    parts.hour = static_cast<uint16_t>(secondOfDay / 3600);
+    parts.minute = static_cast<uint16_t>(secondOfDay / 60 % 60);
+    parts.second = static_cast<uint16_t>(secondOfDay % 60);
 
     parts.year = toWord(truncate((wholeDays + 365) / DaysPerYear) + 1944);
     double dayOfYear = truncate(wholeDays - DaysPerYear * yearsSinceEpoch(parts.year)); // 0-based

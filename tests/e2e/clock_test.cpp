@@ -136,21 +136,11 @@ TEST(Clock, LegendNamesTheHomePlaceOfThePlaceFile) {
     EXPECT_EQ(upper.substr(0, 23), " New York Sun Rise/Set=") << upper;
 }
 
-// The time text of the lower legend line in FULL mode with a GMT home zone. A time a hair
-// below a whole minute shows second 59 of the minute before, so it is read to the minute.
+// The time text of the lower legend line in FULL mode with a GMT home zone.
 std::string shownTime(const Image& image) {
     const std::string lower =
         readText(image, centredX(55), LegendLowerRow, LegendText, LegendBackground);
-    if (lower.size() != 55) return "unreadable: " + lower;
-    std::string time = lower.substr(33, 17);
-    if (time.substr(15) == "59") {
-        int hour = std::stoi(time.substr(9, 2)), minute = std::stoi(time.substr(12, 2)) + 1;
-        if (minute == 60) minute = 0, ++hour;
-        char text[16];
-        std::snprintf(text, sizeof text, "%02d:%02d", hour % 24, minute);
-        time = time.substr(0, 9) + text + ":00";
-    }
-    return time;
+    return lower.size() == 55 ? lower.substr(33, 17) : "unreadable: " + lower;
 }
 
 TEST(Clock, TimeRatioRunsTheClockFastBackwardsAndBackToRealTime) {

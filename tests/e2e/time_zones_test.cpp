@@ -87,8 +87,8 @@ TEST(TimeZonesEndToEnd, SameInstantUnderTwoTzSettingsGivesTheSameSubSolarPoint) 
         const char* localTime;
     };
     const Case cases[] = {
-        {"America/New_York", "2026-03-08T08:00:00", "26/03/08 07:59:59 EDT"},
-        {"Asia/Kathmandu", "2026-03-08T17:45:00", "26/03/08 17:44:59 +0545"},
+        {"America/New_York", "2026-03-08T08:00:00", "26/03/08 08:00:00 EDT"},
+        {"Asia/Kathmandu", "2026-03-08T17:45:00", "26/03/08 17:45:00 +0545"},
         {"UTC", "2026-03-08T12:00:00", "26/03/08 12:00:00 UTC"},
     };
     std::string sunText;

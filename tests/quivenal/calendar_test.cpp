@@ -61,8 +61,11 @@ TEST(CalendarTest, BreaksDownTimesOfDay) {
         {16037.5, makeParts(1988, 11, 27, 12)},
         // just below midnight: seconds are held at 59, the day does not roll over
         {15706.0 + (23 * 3600 + 59 * 60 + 59.7) / 86400, makeParts(1988, 1, 1, 23, 59, 59)},
-        // a whole minute held as a real a hair below itself
-        {dayNumberOf(makeParts(1945, 1, 1, 0, 2, 0)), makeParts(1945, 1, 1, 0, 1, 59)},
+        // whole minutes held a hair below themselves still read as the whole minute
+        {dayNumberOf(makeParts(1945, 1, 1, 0, 2, 0)), makeParts(1945, 1, 1, 0, 2, 0)},
+        {dayNumberOf(makeParts(2026, 6, 21, 14, 0, 0)), makeParts(2026, 6, 21, 14, 0, 0)},
+        {dayNumberOf(makeParts(1988, 6, 21, 12, 0, 0)) + 1.0 / 24,
+         makeParts(1988, 6, 21, 13, 0, 0)},
         {dayNumberOf(makeParts(1945, 1, 1, 0, 2, 1)), makeParts(1945, 1, 1, 0, 2, 1)},
         {dayNumberOf(makeParts(1988, 2, 29, 6, 30, 15)), makeParts(1988, 2, 29, 6, 30, 15)},
         {dayNumberOf(makeParts(1989, 3, 1)), makeParts(1989, 3, 1)},
