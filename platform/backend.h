@@ -48,6 +48,7 @@ struct Backend {
     void (*waitForTickChange)(uint8_t lastTick) = nullptr;
     void (*setMousePosition)(int x, int y) = nullptr;
     void (*tone)(int frequencyHz) = nullptr; // 0 stops it
+    void (*delay)(int milliseconds) = nullptr;
     void (*endOfPass)() = nullptr;
     void (*closeDisplay)() = nullptr;
 };

@@ -171,6 +171,12 @@ uint8_t readKey() {
     return key.ascii;
 }
 
+void delay(int milliseconds) {
+    platform::pump();
+    if (milliseconds > 0 && platform::backend.delay != nullptr)
+        platform::backend.delay(milliseconds);
+}
+
 Cell cellAt(int column, int row) {
     if (column < 1 || column > Columns || row < 1 || row > Rows) return Cell{};
     return textScreen.cells[(row - 1) * Columns + (column - 1)];

@@ -289,7 +289,9 @@ void useHeadless(std::vector<Command> script, std::string snapshotPath, bool isR
 namespace platform {
 
 // Until start chooses, the headless backend with no script is in use.
-Backend backend{"headless", nullptr, &headless::waitForInput, nullptr, &headless::waitForTickChange,
-                nullptr,    nullptr, &headless::endOfPass,    nullptr};
+Backend backend{.name = "headless",
+                .waitForInput = &headless::waitForInput,
+                .waitForTickChange = &headless::waitForTickChange,
+                .endOfPass = &headless::endOfPass};
 
 } // namespace platform

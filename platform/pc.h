@@ -121,6 +121,9 @@ void waitForKey();
 // Waits for a key: ASCII, or 0 and then the scan code on the next call for extended keys.
 uint8_t readKey();
 
+// Waits this long, the window kept alive meanwhile; headless runs do not wait.
+void delay(int milliseconds);
+
 Cell cellAt(int column, int row); // 1-based
 std::string screenLine(int row);  // the row's characters as code page 437 bytes
 

@@ -76,6 +76,9 @@ void renderGraphicsPage(ScreenPixels& pixels, uint16_t pageOffset) {
     std::array<uint32_t, 16> colours{};
     for (int index = 0; index < 16; ++index)
         colours[index] = paletteColour(card.paletteRegisters[index]);
+    // Two neighbouring pixels at a time: their two indexes to their two colours.
+    std::array<std::array<uint32_t, 2>, 256> pairs{};
+    for (int pair = 0; pair < 256; ++pair) pairs[pair] = {colours[pair & 15], colours[pair >> 4]};
     const auto& spread = planeSpread.table;
     uint32_t* out = pixels.data();
     for (int y = 0; y < ScreenHeight; ++y) {
@@ -85,7 +88,11 @@ void renderGraphicsPage(ScreenPixels& pixels, uint16_t pageOffset) {
             const uint32_t indexes =
                 spread[0][card.planes[0][offset]] | spread[1][card.planes[1][offset]] |
                 spread[2][card.planes[2][offset]] | spread[3][card.planes[3][offset]];
-            for (int pixel = 0; pixel < 8; ++pixel) *out++ = colours[(indexes >> (pixel * 4)) & 15];
+            for (int pair = 0; pair < 4; ++pair) {
+                const auto& two = pairs[(indexes >> (pair * 8)) & 0xFF];
+                *out++ = two[0];
+                *out++ = two[1];
+            }
         }
     }
 }

@@ -3,10 +3,12 @@
 // codes the programs expect; the speaker as a square wave.
 #include <SDL.h>
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "platform/backend.h"
@@ -21,6 +23,7 @@ namespace {
 constexpr int WindowUnitWidth = 640; // one unit of window size: 640 x 480, 4:3
 constexpr int WindowUnitHeight = 480;
 constexpr int AudioRate = 44100;
+constexpr std::size_t PageBytes = adapter::PageRows * adapter::RowBytes;
 constexpr int16_t ToneAmplitude = 2500;
 // A blocking wait wakes this often to see a user break from SIGINT.
 constexpr int BreakCheckMs = 250;
@@ -36,6 +39,10 @@ struct Window {
     bool isPresentNeeded = true; // something was exposed or resized
     uint32_t shownFrameSerial = 0;
     uint32_t shownTextSerial = 0;
+    // What the last present showed of the card: drawing on the hidden page changes the
+    // frame serial but not the picture.
+    std::array<std::array<uint8_t, PageBytes>, adapter::PlaneCount> shownPlanes{};
+    std::array<uint8_t, adapter::PaletteRegisterCount> shownPalette{};
     bool wasGraphics = false;
     bool isCloseRequested = false;
     bool isAudioOpen = false;
@@ -81,12 +88,34 @@ void tone(int frequencyHz) {
     SDL_PauseAudioDevice(win.audio, frequencyHz > 0 ? 0 : 1);
 }
 
+bool hasGraphicsPictureChanged() {
+    const adapter::Card& card = adapter::card;
+    if (card.paletteRegisters != win.shownPalette) return true;
+    for (int plane = 0; plane < adapter::PlaneCount; ++plane)
+        if (std::memcmp(card.planes[plane].data() + card.shownPageOffset,
+                        win.shownPlanes[plane].data(), PageBytes) != 0)
+            return true;
+    return false;
+}
+
 bool hasScreenChanged() {
     const bool isGraphics = adapter::isGraphicsMode();
     if (isGraphics != win.wasGraphics) return true;
-    if (isGraphics) return adapter::card.frameSerial != win.shownFrameSerial;
-    return textScreen.serial != win.shownTextSerial ||
-           adapter::card.frameSerial != win.shownFrameSerial;
+    if (adapter::card.frameSerial == win.shownFrameSerial &&
+        (isGraphics || textScreen.serial == win.shownTextSerial))
+        return false;
+    if (!isGraphics) return true;
+    if (hasGraphicsPictureChanged()) return true;
+    win.shownFrameSerial = adapter::card.frameSerial; // only the hidden page changed
+    return false;
+}
+
+void keepShownPicture() {
+    const adapter::Card& card = adapter::card;
+    win.shownPalette = card.paletteRegisters;
+    for (int plane = 0; plane < adapter::PlaneCount; ++plane)
+        std::memcpy(win.shownPlanes[plane].data(), card.planes[plane].data() + card.shownPageOffset,
+                    PageBytes);
 }
 
 void drawTextCursor() {
@@ -111,12 +140,38 @@ SDL_Rect screenArea(int windowWidth, int windowHeight) {
     return area;
 }
 
+// The screen stretched to the area of a surface in our own pixel format, row by row: each
+// window row is a copy of the screen row it falls on (or of the window row above it).
+void scaleInto(SDL_Surface* surface) {
+    const SDL_Rect& area = win.area;
+    auto* base = static_cast<uint8_t*>(surface->pixels);
+    int previousSourceRow = -1;
+    uint32_t* previousRow = nullptr;
+    for (int row = 0; row < area.h; ++row) {
+        auto* target = reinterpret_cast<uint32_t*>(base + (area.y + row) * surface->pitch) + area.x;
+        const int sourceRow = row * ScreenHeight / area.h;
+        if (sourceRow == previousSourceRow) {
+            std::memcpy(target, previousRow, static_cast<std::size_t>(area.w) * 4);
+        } else {
+            const uint32_t* source = &win.pixels[static_cast<std::size_t>(sourceRow) * ScreenWidth];
+            if (area.w == ScreenWidth)
+                std::memcpy(target, source, ScreenWidth * 4);
+            else
+                for (int column = 0; column < area.w; ++column)
+                    target[column] = source[column * ScreenWidth / area.w];
+        }
+        previousSourceRow = sourceRow;
+        previousRow = target;
+    }
+}
+
 // Draws into the window's own surface: no GPU is needed, and only a changed frame costs.
 void present() {
     win.wasGraphics = adapter::isGraphicsMode();
     win.shownFrameSerial = adapter::card.frameSerial;
     win.shownTextSerial = textScreen.serial;
     win.isPresentNeeded = false;
+    if (win.wasGraphics) keepShownPicture();
     renderScreen(win.pixels);
     if (!win.wasGraphics) drawTextCursor();
     SDL_Surface* surface = SDL_GetWindowSurface(win.window);
@@ -124,8 +179,12 @@ void present() {
     win.area = screenArea(surface->w, surface->h);
     if (win.area.w != surface->w || win.area.h != surface->h)
         SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
-    SDL_Rect target = win.area;
-    SDL_BlitScaled(win.screen, nullptr, surface, &target);
+    if (surface->format->format == SDL_PIXELFORMAT_RGB888 && !SDL_MUSTLOCK(surface)) {
+        scaleInto(surface);
+    } else {
+        SDL_Rect target = win.area;
+        SDL_BlitScaled(win.screen, nullptr, surface, &target);
+    }
     SDL_UpdateWindowSurface(win.window);
 }
 
@@ -366,6 +425,10 @@ void waitForTickChange(uint8_t lastTick) {
     while (static_cast<uint8_t>(currentTicks() & 0xFF) == lastTick) waitUntil(nextTickNs(), false);
 }
 
+void delay(int milliseconds) {
+    waitUntil(monotonicNs() + milliseconds * 1'000'000LL, false);
+}
+
 void closeDisplay() {
     if (win.isAudioOpen) SDL_CloseAudioDevice(win.audio);
     if (win.screen != nullptr) SDL_FreeSurface(win.screen);
@@ -443,6 +506,7 @@ bool openWindow(const HostOptions& options, std::string& error) {
     backend.waitForTickChange = &waitForTickChange;
     backend.setMousePosition = &setMousePosition;
     backend.tone = &tone;
+    backend.delay = &delay;
     backend.closeDisplay = &closeDisplay;
 
     input.isMousePresent = true;
