@@ -151,7 +151,7 @@ void zoomMaps() {
     const bool savedHideChanges = settings.hideChanges;
     settings.hideChanges = false;
     loadMap();
-    const PaletteTable savedPalette = palette;
+    PaletteTable savedPalette = palette;
     palette = toolPalette;
     ega::setPalette(palette);
     if (!mapListState.mapListBuilt) buildMapList();
@@ -187,7 +187,13 @@ void zoomMaps() {
         current = nextMapIndex(current, buttons, latitude, longitude);
         settings.mapNumber = static_cast<int16_t>(mapListState.mapList[current].number);
         ega::hideCursor();
+        // The loader chooses a map's palette from the clock's, and remembers the clock's
+        // before a map with its own colours: it must not see the tool's palette.
+        palette = savedPalette;
         loadMap();
+        savedPalette = palette;
+        palette = toolPalette;
+        ega::setPalette(palette);
         placeCursorOn(latitude, longitude, lastX, lastY);
         x = lastX;
         y = lastY;

@@ -36,7 +36,7 @@ uint32_t toolColour(int index) {
 // A map file of one colour (0..7: plane 3 clear) with its bounds.
 void writeMap(const TempDir& dir, const std::string& name, uint8_t colour, const std::string& north,
               const std::string& south, const std::string& west, const std::string& east,
-              const std::string& title = "") {
+              const std::string& title = "", const std::string& marker = "!1") {
     std::vector<mapfixture::Bytes> planes;
     for (int p = 0; p < 4; ++p)
         planes.emplace_back(mapfile::DecodedPlaneBytes, (colour >> p & 1) ? 0xFF : 0x00);
@@ -45,7 +45,7 @@ void writeMap(const TempDir& dir, const std::string& name, uint8_t colour, const
     mapfile::setHeaderField(header, 2, south);
     mapfile::setHeaderField(header, 3, west);
     mapfile::setHeaderField(header, 4, east);
-    mapfile::setHeaderField(header, mapfile::MarkerField, "!1");
+    mapfile::setHeaderField(header, mapfile::MarkerField, marker);
     mapfile::setHeaderField(header, 13, title);
     mapfixture::writeMapFile(dir.file(name), planes, header);
 }
@@ -239,6 +239,25 @@ TEST(Zoom, AMapAcrossTheDateLineHoldsPointsWestOfIt) {
     EXPECT_EQ(onMap2.at(x, y), toolColour(MapColour[2])); // the open centre
     EXPECT_NE(onMap2.at(x - 1, y), toolColour(MapColour[2]));
     EXPECT_NE(onMap2.at(x + 1, y), toolColour(MapColour[2]));
+}
+
+TEST(Zoom, AMapWithItsOwnColoursLeavesTheClocksPaletteToTheMapsAfterIt) {
+    ToolRun run;
+    // Colour 0 looks different in the clock's palette and in the standard palette an "!N"
+    // map is shown in, lit or not.
+    writeMap(run.dir, "Map1.EGA", 0, "90", "-90", "-180", "180");
+    writeMap(run.dir, "Map2.EGA", 2, "50", "25", "-130", "-60", "", "!N");
+    run.dir.write("quivenal.dat", "40 -75 Home\n");
+    // Zoom into map 2 and leave the tool there, then zoom back out to map 1.
+    run.start(std::string(ZoomKey) + pressSteps("left", 1) + "key Esc\nsnap own.png\n" + ZoomKey +
+              pressSteps("left", 1, 2) + "key Esc\nsnap after.png\n");
+    ASSERT_EQ(run.result.exitCode, 0) << run.result.err;
+    const uint32_t standardColour2 = testsupport::egaColour(0x02);
+    EXPECT_EQ(run.snap("own.png").at(SampleX, SampleY), standardColour2);
+    const uint32_t pixel = run.snap("after.png").at(SampleX, SampleY);
+    EXPECT_TRUE(pixel == testsupport::egaColour(ClockPalette[0]) ||
+                pixel == testsupport::egaColour(ClockPalette[8]))
+        << std::hex << pixel;
 }
 
 // ---- measure
