@@ -11,6 +11,7 @@
 #include "quivenal/display.h"
 #include "quivenal/keywords.h"
 #include "quivenal/places.h"
+#include "quivenal/startup.h"
 #include "quivenal/state.h"
 
 namespace {
@@ -26,11 +27,7 @@ void startClock(bool withGrid) {
     readConfigFile();
     applyKeyword("CITY");
     if (withGrid) applyKeyword("LINE15");
-    ega::enterGraphics();
-    switchDisplay(GraphicsFlag | DrawPage1Flag);
-    state.page1Address = ega::egaState.drawAddress;
-    switchDisplay(GraphicsFlag);
-    state.page0Address = ega::egaState.drawAddress;
+    enterClockDisplay();
     setWriteFunction(0);
 }
 

@@ -159,19 +159,6 @@ void rebuildPicture() {
     state.pagePhase = 2;
 }
 
-namespace {
-
-void drawFrame() {
-    const int16_t maxX = ega::egaState.maxX;
-    const int16_t maxY = ega::egaState.maxY;
-    ega::drawLine(0, 0, maxX, 0);
-    ega::drawLine(0, 0, 0, maxY);
-    ega::drawLine(0, maxY, maxX, maxY);
-    ega::drawLine(maxX, 0, maxX, maxY);
-}
-
-} // namespace
-
 // Everything that changes with time, over the static picture on the page being drawn.
 void drawTimedPicture() {
     resetShadingPlane();

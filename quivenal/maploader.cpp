@@ -76,6 +76,8 @@ void drawTitle(const std::string& title) {
     ega::egaState.backgroundColour = background;
 }
 
+} // namespace
+
 void drawFrame() {
     const int16_t maxX = ega::egaState.maxX;
     const int16_t maxY = ega::egaState.maxY;
@@ -84,8 +86,6 @@ void drawFrame() {
     ega::drawLine(0, maxY, maxX, maxY);
     ega::drawLine(maxX, 0, maxX, maxY);
 }
-
-} // namespace
 
 void resetLoadState() {
     loadState = LoadState{};

@@ -20,6 +20,9 @@ std::string mapFileName(int number);
 
 void loadMap();
 
+// The border: the four screen edges in the drawing state in force.
+void drawFrame();
+
 // Plane 3 of a map that brings its own colours, as decoded: kept by loadMap, written back
 // onto the page being drawn by restoreOwnPlane3 (nothing when no such map is loaded).
 void keepOwnPlane3();

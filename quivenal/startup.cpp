@@ -59,7 +59,8 @@ void applyCommandLine() {
     }
 }
 
-// Graphics on, both page addresses learnt, the loading colours on view.
+} // namespace
+
 void enterClockDisplay() {
     ega::enterGraphics();
     switchDisplay(GraphicsFlag | DrawPage1Flag);
@@ -68,8 +69,6 @@ void enterClockDisplay() {
     ega::setPalette(loadingPalette);
     state.page0Address = ega::egaState.drawAddress;
 }
-
-} // namespace
 
 void startUp() {
     ega::initPointer();

@@ -2,3 +2,6 @@
 #pragma once
 
 void startUp();
+
+// Graphics on, both page addresses learnt, the loading colours on view.
+void enterClockDisplay();

@@ -10,6 +10,7 @@
 #include "platform/testinput.h"
 #include "quivenal/display.h"
 #include "quivenal/keywords.h"
+#include "quivenal/startup.h"
 #include "quivenal/state.h"
 
 namespace {
@@ -25,13 +26,8 @@ class CycleTest : public ::testing::Test {
     }
     void TearDown() override { dos::setDataPath({}); }
 
-    // Start-up's graphics entry: both page addresses learnt.
-    void enterClockDisplay() {
-        ega::enterGraphics();
-        switchDisplay(GraphicsFlag | DrawPage1Flag);
-        state.page1Address = ega::egaState.drawAddress;
-        switchDisplay(GraphicsFlag);
-        state.page0Address = ega::egaState.drawAddress;
+    static void enterClockDisplay() {
+        ::enterClockDisplay();
         setWriteFunction(0);
     }
     void runPass() {
