@@ -1,9 +1,9 @@
 // The real window under a private X server: the demo program is shown 4:3, takes keys sent
 // with xdotool, and a screenshot of the server's screen shows what it drew.
 #include <chrono>
+#include <csignal>
 #include <functional>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <thread>
 
 #include "support/support.h"
@@ -12,11 +12,6 @@ namespace {
 
 using testsupport::BackgroundProcess;
 using testsupport::Image;
-
-bool exists(const std::string& path) {
-    struct stat info {};
-    return stat(path.c_str(), &info) == 0;
-}
 
 // The bounding box of the pixels that are not black.
 struct Box {
@@ -50,19 +45,20 @@ class WindowSmokeTest : public ::testing::Test {
     void SetUp() override {
         for (const char* tool : {"Xvfb", "xdotool", "import"})
             if (testsupport::findOnPath(tool).empty()) GTEST_SKIP() << tool << " is not installed";
-        // A display number nobody uses.
-        for (int number = 140; number < 240 && !server; ++number) {
-            const std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
-            if (exists(socket) || exists("/tmp/.X" + std::to_string(number) + "-lock")) continue;
-            display = ":" + std::to_string(number);
-            server = std::make_unique<BackgroundProcess>(
-                testsupport::findOnPath("Xvfb"),
-                std::vector<std::string>{display, "-screen", "0", "800x600x24", "-nolisten",
-                                         "tcp"});
-            for (int i = 0; i < 200 && !exists(socket) && server->isRunning(); ++i)
-                std::this_thread::sleep_for(std::chrono::milliseconds(25));
-            if (!exists(socket)) server.reset();
+        // The server picks a display number nobody uses and writes it to its output.
+        server = std::make_unique<BackgroundProcess>(
+            testsupport::findOnPath("Xvfb"),
+            std::vector<std::string>{"-displayfd", "1", "-screen", "0", "800x600x24", "-nolisten",
+                                     "tcp"});
+        for (int i = 0; i < 400 && server->out().find('\n') == std::string::npos; ++i) {
+            if (!server->isRunning()) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
         }
+        const std::string number = server->out().substr(0, server->out().find('\n'));
+        if (number.empty() || !server->isRunning())
+            server.reset();
+        else
+            display = ":" + number;
         if (!server) GTEST_SKIP() << "Xvfb would not start";
         env = {{"DISPLAY", display}, {"SDL_AUDIODRIVER", "dummy"}};
     }
@@ -74,6 +70,24 @@ class WindowSmokeTest : public ::testing::Test {
         options.directory = dir.path();
         options.timeoutSeconds = 20;
         return testsupport::run(testsupport::findOnPath(name), args, options);
+    }
+
+    // Starts the demo on the server and waits for its window; "" when none came.
+    std::string startDemo(std::unique_ptr<BackgroundProcess>& demo,
+                          const std::vector<std::string>& arguments) {
+        testsupport::RunOptions options;
+        options.env = env;
+        options.unsetEnv = {"WAYLAND_DISPLAY"};
+        options.directory = dir.path();
+        demo = std::make_unique<BackgroundProcess>(testsupport::builtProgram("platform_demo"),
+                                                   arguments, options);
+        for (int i = 0; i < 100 && demo->isRunning(); ++i) {
+            const auto found = tool("xdotool", {"search", "--name", "PLATFORM_DEMO"});
+            if (found.exitCode == 0 && !found.out.empty())
+                return found.out.substr(0, found.out.find('\n'));
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return {};
     }
 
     Image screenshot() {
@@ -103,21 +117,11 @@ const uint32_t Yellow = testsupport::defaultColour(14);
 const uint32_t LightRed = testsupport::defaultColour(12);
 
 TEST_F(WindowSmokeTest, ShowsPassesTakesKeysAndEndsOnQ) {
-    testsupport::RunOptions options;
-    options.env = env;
-    options.unsetEnv = {"WAYLAND_DISPLAY"};
-    options.directory = dir.path();
-    BackgroundProcess demo(testsupport::builtProgram("platform_demo"),
-                           {"--scale=1", "--clock=1988-06-21T12:00:30", "still"}, options);
-    std::string window;
-    for (int i = 0; i < 100 && window.empty() && demo.isRunning(); ++i) {
-        const auto found = tool("xdotool", {"search", "--name", "PLATFORM_DEMO"});
-        if (found.exitCode == 0 && !found.out.empty())
-            window = found.out.substr(0, found.out.find('\n'));
-        else
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    ASSERT_FALSE(window.empty()) << demo.err();
+    std::unique_ptr<BackgroundProcess> started;
+    const std::string window =
+        startDemo(started, {"--scale=1", "--clock=1988-06-21T12:00:30", "still"});
+    ASSERT_FALSE(window.empty()) << started->err();
+    BackgroundProcess& demo = *started;
 
     // The 640 x 350 screen fills a 640 x 480 window: 4:3.
     Image image =
@@ -150,6 +154,23 @@ TEST_F(WindowSmokeTest, ShowsPassesTakesKeysAndEndsOnQ) {
     tool("xdotool", {"key", "--window", window, "q"});
     EXPECT_EQ(demo.wait(20), 0) << demo.err();
     EXPECT_EQ(demo.out().rfind("demo: done after ", 0), 0u) << demo.out();
+}
+
+// Ctrl+C in the window and SIGINT from outside are both the user break.
+TEST_F(WindowSmokeTest, CtrlCAndInterruptAreTheUserBreak) {
+    std::unique_ptr<BackgroundProcess> demo;
+    std::string window = startDemo(demo, {"--scale=1", "still"});
+    ASSERT_FALSE(window.empty()) << demo->err();
+    tool("xdotool", {"key", "--window", window, "ctrl+c"});
+    EXPECT_EQ(demo->wait(20), 255) << demo->err();
+    EXPECT_EQ(demo->out(), ""); // a break prints nothing
+
+    window = startDemo(demo, {"--scale=1", "still"});
+    ASSERT_FALSE(window.empty()) << demo->err();
+    tool("xdotool", {"key", "--window", window, "t"}); // now waiting in a line read
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ::kill(demo->pid(), SIGINT);
+    EXPECT_EQ(demo->wait(20), 255) << demo->err();
 }
 
 } // namespace
