@@ -1,12 +1,13 @@
 // Font files of arbitrary bytes: loaded into the two file slots and every glyph drawn at
 // coordinates taken from the input, which must never read or write outside a table or the
 // frame buffer.
-#include <unistd.h>
+#include <stdlib.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "ega/ega.h"
@@ -16,12 +17,15 @@
 
 namespace {
 
+char madeDirectory[] = "/tmp/font_fuzz_XXXXXX";
+
 std::string fuzzDirectory() {
     static const std::string directory = [] {
-        char pattern[] = "/tmp/font_fuzz_XXXXXX";
-        const char* made = mkdtemp(pattern);
-        if (made == nullptr || chdir(made) != 0) std::abort();
-        dos::setDataPath({});
+        const char* made = mkdtemp(madeDirectory);
+        if (made == nullptr) std::abort();
+        // Found through the data path, so that the fuzzer's own relative paths keep working.
+        dos::setDataPath({made});
+        std::atexit([] { std::filesystem::remove_all(madeDirectory); });
         return std::string(made);
     }();
     return directory;
