@@ -5,8 +5,11 @@
 #include <string>
 
 #include "ega/ega.h"
+#include "ega/text.h"
 #include "platform/adapter.h"
 #include "platform/pc.h"
+#include "platform/testinput.h"
+#include "support/support.h"
 
 namespace {
 
@@ -131,6 +134,52 @@ TEST(ErrorText, LooksTheCodeUpByItsThreeDigits) {
         {32767, "Error 32767 ????"},
     };
     for (const auto& c : cases) EXPECT_EQ(common::errorText(c.code), c.text);
+}
+
+} // namespace
+
+namespace {
+
+// Whole runs through the exit chain: a font file missing at the first character drawn, and
+// a normal end that puts the previous handler back first.
+TEST(AbnormalEndRun, AMissingFontEndsTheProgramWithItsReport) {
+    struct Case {
+        void (*body)();
+        int code;
+        std::string screen;
+    };
+    const Case cases[] = {
+        {[] {
+             common::installAbnormalEnd(ProgramName::quivenal);
+             ega::setDefaults();
+             ega::enterGraphics();
+             ega::egaState.fontSlot = 3;
+             ega::drawText(10, 10, "N");
+         },
+         2,
+         "Abnormal end to Quivenal, Error 2, File not found\n"
+         "Please note conditions and contact author\n"},
+        {[] {
+             common::installAbnormalEnd(ProgramName::regrid);
+             ega::setDefaults();
+             ega::enterGraphics();
+             ega::leaveGraphics();
+             common::restorePreviousExitHandler();
+         },
+         0, ""},
+    };
+    testsupport::TempDir directory(true);
+    for (const auto& c : cases) {
+        testinput::reset();
+        dos::resetExitChain();
+        ega::resetEga();
+        dos::setDataPath({});
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(dos::runProgram(c.body), c.code);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.screen);
+        EXPECT_EQ(dos::exitProc, nullptr);
+    }
+    dos::resetDataPath();
 }
 
 } // namespace
