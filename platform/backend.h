@@ -22,6 +22,8 @@ struct InputState {
     bool isMousePresent = false;
     int mouseX = 0, mouseY = 0;
     uint16_t mouseButtons = 0; // bit 0 left, bit 1 right, bit 2 middle
+    // Buttons pressed since the last position read: a click between two reads still counts.
+    uint16_t mouseButtonsPressed = 0;
     int mouseMinX = 0, mouseMaxX = 639, mouseMinY = 0, mouseMaxY = 349;
 };
 extern InputState input;

@@ -223,7 +223,8 @@ void interrupt(Registers& registers) {
         clampPosition();
         break;
     case 3:
-        registers.bx = input.mouseButtons;
+        registers.bx = input.mouseButtons | input.mouseButtonsPressed;
+        input.mouseButtonsPressed = 0;
         registers.cx = static_cast<uint16_t>(input.mouseX);
         registers.dx = static_cast<uint16_t>(input.mouseY);
         break;

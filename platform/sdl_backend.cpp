@@ -341,6 +341,7 @@ bool takeEvents(bool wait, int timeoutMs) {
         case SDL_MOUSEBUTTONDOWN:
             moveMouse(event.button.x, event.button.y);
             input.mouseButtons |= buttonBit(event.button.button);
+            input.mouseButtonsPressed |= buttonBit(event.button.button);
             isInput = true;
             break;
         case SDL_MOUSEBUTTONUP:

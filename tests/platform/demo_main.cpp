@@ -3,6 +3,7 @@
 // by a break, as the clock does.
 //   q or Esc  end            t  ask for a name on the text screen
 //   e         run-time error 5   p  pointer mode until a button or Esc
+//   k         the codes of the keys typed until Esc, on standard output
 // With the parameter "still" every pass draws the same picture until the clock's second moves.
 #include <string>
 
@@ -39,7 +40,7 @@ void fill(uint16_t page, int y0, int y1, int firstByte, int byteCount, uint8_t c
 
 void drawPass(int page, int pass) {
     const uint16_t offset = page == 1 ? adapter::Page1Offset : adapter::Page0Offset;
-    fill(offset, 0, 349, 0, 80, 1);            // blue background
+    fill(offset, 0, 349, 0, 80, 1);                          // blue background
     fill(offset, 0, 19, 0, isStill ? 1 : pass % 80 + 1, 14); // grows by 8 pixels a pass
     const dos::DateTime now = dos::readDateTime();
     fill(offset, 30, 39, 0, now.second + 1, 12); // a bar as long as the clock's second
@@ -84,6 +85,16 @@ void pointerMode() {
     }
 }
 
+void keyCodes() {
+    std::string codes = "keys:";
+    for (;;) {
+        const uint8_t code = console::readKey();
+        if (code == 27) break;
+        codes += " " + std::to_string(code);
+    }
+    dos::writeStandardOutput(codes + "\n");
+}
+
 void body() {
     previousHandler = dos::exitProc;
     dos::exitProc = demoEnd;
@@ -113,6 +124,9 @@ void body() {
             throw dos::RunError(dos::AccessDenied, "denied");
         case 'p':
             pointerMode();
+            break;
+        case 'k':
+            keyCodes();
             break;
         default:
             break;

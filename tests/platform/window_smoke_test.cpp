@@ -173,4 +173,32 @@ TEST_F(WindowSmokeTest, CtrlCAndInterruptAreTheUserBreak) {
     EXPECT_EQ(demo->wait(20), 255) << demo->err();
 }
 
+// Extended keys arrive as 0 and their scan code; the mouse position is a screen pixel.
+TEST_F(WindowSmokeTest, KeyCodesAndThePointer) {
+    std::unique_ptr<BackgroundProcess> demo;
+    const std::string window = startDemo(demo, {"--scale=1", "still"});
+    ASSERT_FALSE(window.empty()) << demo->err();
+    tool("xdotool", {"key", "--window", window, "k"});
+    tool("xdotool", {"key", "--window", window, "F1", "Up", "Down", "Left", "Right", "Home", "End",
+                     "ctrl+Left", "ctrl+Right", "ctrl+Home", "ctrl+End", "BackSpace", "Return", "a",
+                     "Escape"});
+
+    // The window centre, (320, 240) of 640 x 480, is screen pixel (320, 175).
+    tool("xdotool", {"key", "--window", window, "p"});
+    tool("xdotool", {"mousemove", "--window", window, "320", "240"});
+    tool("xdotool", {"click", "1"});
+    const uint32_t White = testsupport::defaultColour(15);
+    Image image =
+        screenshotWhen([&](const Image& i) { return testsupport::countColour(i, White) > 0; });
+    const Box area = litArea(image);
+    EXPECT_EQ(image.at(area.left + 324, area.top + 240), White);
+    EXPECT_EQ(image.at(area.left + 324, area.top + 236), Blue);
+    EXPECT_EQ(image.at(area.left + 316, area.top + 240), Blue);
+
+    tool("xdotool", {"key", "--window", window, "q"});
+    EXPECT_EQ(demo->wait(20), 0) << demo->err();
+    EXPECT_EQ(demo->out().substr(0, demo->out().find('\n') + 1),
+              "keys: 0 59 0 72 0 80 0 75 0 77 0 71 0 79 0 115 0 116 0 119 0 117 8 13 97\n");
+}
+
 } // namespace
