@@ -241,6 +241,32 @@ TEST(Zoom, AMapAcrossTheDateLineHoldsPointsWestOfIt) {
     EXPECT_NE(onMap2.at(x + 1, y), toolColour(MapColour[2]));
 }
 
+// True when the cross-hair stands with its hot spot at (x, y): its bars cover the pixels
+// beside the open centre.
+bool isCursorAt(const Image& image, int x, int y) {
+    const auto isCursorColour = [&](int px, int py) {
+        return image.at(px, py) == toolColour(0) || image.at(px, py) == toolColour(15);
+    };
+    return isCursorColour(x - 1, y) && isCursorColour(x + 1, y) && isCursorColour(x, y - 2) &&
+           isCursorColour(x, y + 2) && !isCursorColour(x, y);
+}
+
+TEST(Zoom, APointWestOfTheMapIsKeptThoughTheCursorStopsAtTheEdge) {
+    ToolRun run;
+    writeExampleMaps(run.dir);
+    // On map 2 the place at 150 W lies west of the map: its pixel is column 0, where the
+    // cursor cannot stand, so it stands in column 1.
+    run.dir.write("quivenal.dat", "40 -150 Home\n");
+    run.start(std::string(ZoomKey) + "snap start.png\n" + pressSteps("left", 1) + "key Esc\n",
+              {"MAP2"});
+    ASSERT_EQ(run.result.exitCode, 0) << run.result.err;
+    EXPECT_TRUE(isCursorAt(run.snap("start.png"), 1, 140));
+    // A press there keeps 40 N 150 W: map 1 comes next, with the cursor on that point.
+    const Image world = run.snap("step1.png");
+    EXPECT_EQ(mapInTool(world), 1);
+    EXPECT_TRUE(isCursorAt(world, 53, 97));
+}
+
 TEST(Zoom, AMapWithItsOwnColoursLeavesTheClocksPaletteToTheMapsAfterIt) {
     ToolRun run;
     // Colour 0 looks different in the clock's palette and in the standard palette an "!N"
