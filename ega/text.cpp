@@ -57,7 +57,7 @@ const uint8_t* fetchFont(int slot) {
     return fonts.table[slot];
 }
 
-inline void rewriteByte(uint16_t offset) {
+[[gnu::always_inline]] inline void rewriteByte(uint16_t offset) {
     adapter::writeVideo(offset, adapter::readVideo(offset));
 }
 
