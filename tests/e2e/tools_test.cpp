@@ -140,6 +140,7 @@ struct ZoomCase {
     const char* homePlace; // the first place line: PlaceSlot 1, where the tool starts
     std::string steps;
     std::vector<int> maps; // on view after each step
+    std::vector<std::string> keywords = {};
 };
 
 TEST(Zoom, StepsThroughTheMapsThatHoldThePoint) {
@@ -159,6 +160,8 @@ TEST(Zoom, StepsThroughTheMapsThatHoldThePoint) {
         // 70 W lies on map 3's east bound, while every pixel of the world map near it lies
         // east of it: only the point itself, kept through each press, leads to map 3.
         {"the point is kept exactly", "40 -70 Home", pressSteps("left", 4), {2, 3, 1, 2}},
+        // The tool draws each map in view, also when the clock hides its changes.
+        {"with HIDECH", "40 -75 Home", pressSteps("left", 2), {2, 3}, {"HIDECH"}},
         // Moved away from 40 N 75 W on map 2, the pointer chooses a point map 3 lacks.
         {"a moved pointer chooses anew",
          "40 -75 Home",
@@ -171,7 +174,7 @@ TEST(Zoom, StepsThroughTheMapsThatHoldThePoint) {
         writeExampleMaps(run.dir);
         run.dir.write("quivenal.dat", std::string(c.homePlace) + "\n");
         // Pressing Esc in the tool ends only the tool; the clock then shows the chosen map.
-        run.start(std::string(ZoomKey) + c.steps + "key Esc\nsnap after.png\n");
+        run.start(std::string(ZoomKey) + c.steps + "key Esc\nsnap after.png\n", c.keywords);
         ASSERT_EQ(run.result.exitCode, 0) << run.result.err;
         std::vector<int> maps;
         for (std::size_t i = 1; i <= c.maps.size(); ++i)

@@ -13,9 +13,16 @@ TEST(FormatAngle, DegreesMinutesSecondsTruncatedWithHemisphere) {
         const char* expected;
     };
     const Case cases[] = {
-        {51.5, "NS", "  51 30 00N"},  {-0.5, "NS", "   0 30 00S"}, {0, "EW", "   0 00 00E"},
-        {190, "EW", " 170 00 00W"},   {-180, "EW", " 180 00 00W"}, {12.999999, "NS", "  12 59 59N"},
+        {51.5, "NS", "  51 30 00N"},
+        {-0.5, "NS", "   0 30 00S"},
+        {0, "EW", "   0 00 00E"},
+        {190, "EW", " 170 00 00W"},
+        {-180, "EW", " 180 00 00W"},
+        {12.999999, "NS", "  12 59 59N"},
         {-74.0, "EW", "  74 00 00W"},
+        // A position worked out from the bounds of a damaged map may be no number at all.
+        {std::nan(""), "NS", "   0 00 00N"},
+        {-HUGE_VAL, "EW", "   0 00 00E"},
     };
     for (const auto& c : cases) EXPECT_EQ(formatAngle(c.value, c.letters), c.expected) << c.value;
 }

@@ -53,9 +53,22 @@ TEST(MapNumberInName, DigitsFromTheFourthCharacterUpToTheFirstDot) {
         int number;
     };
     const Case cases[] = {
-        {"MAP1.EGA", 1},     {"Map12.ega", 12}, {"MAP01.EGA", 1},    {"MAP9999.EGA", 9999},
-        {"MAP10000.EGA", 0}, {"MAP0.EGA", 0},   {"MAPX.EGA", 0},     {"MAP.EGA", 0},
-        {"MAP1X.EGA", 0},    {"MAP-3.EGA", 0},  {"MAP7.OLD.EGA", 7}, {"MAP99999999999.EGA", 0},
+        {"MAP1.EGA", 1},
+        {"Map12.ega", 12},
+        {"MAP01.EGA", 1},
+        {"MAP9999.EGA", 9999},
+        {"MAP10000.EGA", 0},
+        {"MAP0.EGA", 0},
+        {"MAPX.EGA", 0},
+        {"MAP.EGA", 0},
+        {"MAP1X.EGA", 0},
+        {"MAP-3.EGA", 0},
+        {"MAP7.OLD.EGA", 7},
+        {"MAP99999999999.EGA", 0},
+        // Read as typed numbers are: a sign and leading blanks are taken.
+        {"MAP+3.EGA", 3},
+        {"MAP 12.EGA", 12},
+        {"MAP3 .EGA", 0},
     };
     for (const auto& c : cases) EXPECT_EQ(mapNumberInName(c.name), c.number) << c.name;
 }
