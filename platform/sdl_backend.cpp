@@ -496,6 +496,8 @@ bool openWindow(const HostOptions& options, std::string& error) {
         return false;
     }
     SDL_StartTextInput();
+    // The programs draw their own pointer, as they did over a mouse driver that shows none.
+    SDL_ShowCursor(SDL_DISABLE);
     win.isPaced = options.fps > 0;
     win.refreshNs = 1'000'000'000LL / (options.fps > 0 ? options.fps : 60);
 

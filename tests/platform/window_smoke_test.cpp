@@ -60,7 +60,12 @@ class WindowSmokeTest : public ::testing::Test {
         else
             display = ":" + number;
         if (!server) GTEST_SKIP() << "Xvfb would not start";
-        env = {{"DISPLAY", display}, {"SDL_AUDIODRIVER", "dummy"}};
+        // A sanitized build reports a block the system's message bus library keeps; ours
+        // are still looked for.
+        dir.write("lsan.supp", "leak:libdbus-1.so\n");
+        env = {{"DISPLAY", display},
+               {"SDL_AUDIODRIVER", "dummy"},
+               {"LSAN_OPTIONS", "suppressions=" + dir.file("lsan.supp")}};
     }
 
     testsupport::RunResult tool(const std::string& name, const std::vector<std::string>& args) {
@@ -127,7 +132,7 @@ TEST_F(WindowSmokeTest, ShowsPassesTakesKeysAndEndsOnQ) {
     Image image =
         screenshotWhen([](const Image& i) { return testsupport::countColour(i, LightRed) > 0; });
     const Box area = litArea(image);
-    EXPECT_EQ(area.width(), 640);
+    ASSERT_EQ(area.width(), 640) << demo.err();
     EXPECT_EQ(area.height(), 480);
     EXPECT_EQ(image.at(area.left + 4, area.top + 10), Yellow);     // the bar, rows 0-19
     EXPECT_EQ(image.at(area.left + 100, area.top + 47), LightRed); // the clock's bar, rows 30-39
@@ -191,6 +196,7 @@ TEST_F(WindowSmokeTest, KeyCodesAndThePointer) {
     Image image =
         screenshotWhen([&](const Image& i) { return testsupport::countColour(i, White) > 0; });
     const Box area = litArea(image);
+    ASSERT_EQ(area.width(), 640) << demo->err();
     EXPECT_EQ(image.at(area.left + 324, area.top + 240), White);
     EXPECT_EQ(image.at(area.left + 324, area.top + 236), Blue);
     EXPECT_EQ(image.at(area.left + 316, area.top + 240), Blue);

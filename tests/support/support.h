@@ -84,7 +84,11 @@ std::string builtProgram(const std::string& name);
 struct Image {
     int width = 0, height = 0;
     std::vector<uint32_t> pixels; // 0xRRGGBB, row by row
-    uint32_t at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
+    // The pixel at (x, y); 0 (black) outside the image.
+    uint32_t at(int x, int y) const {
+        if (x < 0 || y < 0 || x >= width || y >= height) return 0;
+        return pixels[static_cast<std::size_t>(y) * width + x];
+    }
     bool empty() const { return pixels.empty(); }
 };
 
