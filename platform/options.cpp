@@ -45,6 +45,7 @@ std::string parseOption(const std::string& argument, HostOptions& options) {
     if (name == "--help") return flag(options.isHelp);
     if (name == "--version") return flag(options.isVersion);
     if (name == "--headless") return flag(options.isHeadless);
+    if (name == "--window") return flag(options.isWindow);
     if (name == "--fullscreen") return flag(options.isFullscreen);
     if (name == "--snapshot" || name == "--script") {
         if (!hasValue || value.empty()) return "option " + name + " needs a file name";
@@ -123,6 +124,7 @@ std::string helpText(const ProgramInfo& info) {
             "  --help                 show this help and exit\n"
             "  --version              show the version and exit\n"
             "  --headless             run without a window\n"
+            "  --window               open a window (for a program that runs without one)\n"
             "  --scale=N              window size: N times 640 x 480 (default: fit the screen)\n"
             "  --fullscreen           fill the screen\n"
             "  --fps=N                display refreshes a second (default 60; 0 unpaced)\n"

@@ -14,6 +14,7 @@ struct HostOptions {
     bool isHelp = false;
     bool isVersion = false;
     bool isHeadless = false;
+    bool isWindow = false; // --window
     bool isFullscreen = false;
     int scale = 0; // 0: fit the desktop
     int fps = 60;  // page selects wait for the next of these refreshes; 0 unpaced

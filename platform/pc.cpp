@@ -111,8 +111,8 @@ int start(int argc, char** argv, const ProgramInfo& info) {
     }
     if (options.clock) setClock(*options.clock);
 
-    bool isWindow =
-        !options.isHeadless && options.snapshotPath.empty() && options.scriptPath.empty();
+    bool isWindow = !options.isHeadless && options.snapshotPath.empty() &&
+                    options.scriptPath.empty() && (!info.isHeadlessByDefault || options.isWindow);
     if (isWindow) {
         std::string windowError = "this build has no window support";
 #ifdef QUIVENAL_HAVE_SDL

@@ -17,6 +17,8 @@ struct ProgramInfo {
     const char* name;       // "quivenal", "regrid"
     const char* synopsis;   // one line: what the program does
     const char* parameters; // what the program's own (non --) parameters are, for --help
+    // A command-line tool runs without a window unless --window asks for one.
+    bool isHeadlessByDefault = false;
 };
 
 // Takes the host options (beginning with "--") out of the command line, chooses the backend
