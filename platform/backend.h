@@ -59,7 +59,8 @@ extern Backend backend;
 // Calls the backend's pump and checks the user break.
 void pump();
 
-// The running program's name in capitals, for the window title.
+// The running program's name ("quivenal"), and in capitals for the window title.
+std::string programCommandName();
 std::string programTitle();
 
 struct HostOptions;

@@ -50,8 +50,8 @@ extern HeadlessState headlessState;
 // Makes the headless backend the one in use, with this script and snapshot.
 void useHeadless(std::vector<Command> script, std::string snapshotPath, bool isRun);
 
-// Writes the screen on view as FILE.png (and, on the text screen, FILE.txt); raises run-time
-// error 101 when it cannot.
-void writeSnapshot(const std::string& path);
+// Writes the screen on view as FILE.png (and, withText on the text screen, FILE.txt); says
+// why on standard error and raises run-time error 101 when it cannot.
+void writeSnapshot(const std::string& path, bool withText);
 
 } // namespace platform::headless

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <sstream>
 
 #include "platform/clock.h"
@@ -61,7 +62,7 @@ void runScriptStep() {
             advanceClock(command.seconds);
             break;
         case CommandKind::snap:
-            writeSnapshot(command.text);
+            writeSnapshot(command.text, true);
             break;
         }
     }
@@ -100,7 +101,7 @@ void waitForInput(WaitPoint point) {
 
 void endOfPass() {
     if (!headlessState.snapshotPath.empty()) {
-        writeSnapshot(headlessState.snapshotPath);
+        writeSnapshot(headlessState.snapshotPath, false);
         dos::halt(0);
     }
     if (headlessState.passesToWait > 0 && --headlessState.passesToWait > 0) return;
@@ -252,20 +253,23 @@ std::string parseScript(std::string_view text, const std::string& fileName,
     return {};
 }
 
-void writeSnapshot(const std::string& path) {
+void writeSnapshot(const std::string& path, bool withText) {
     static ScreenPixels pixels;
     renderScreen(pixels);
     std::string error;
-    if (!writePng(path, pixels, error)) throw dos::RunError(dos::DiskWriteError, error);
-    if (adapter::isGraphicsMode()) return;
+    const auto fail = [&error]() {
+        std::fprintf(stderr, "%s: %s\n", programCommandName().c_str(), error.c_str());
+        throw dos::RunError(dos::DiskWriteError, error);
+    };
+    if (!writePng(path, pixels, error)) fail();
+    if (!withText || adapter::isGraphicsMode()) return;
     std::string textPath = path;
     const std::size_t dot = textPath.rfind('.');
     const std::size_t slash = textPath.find_last_of('/');
     if (dot != std::string::npos && (slash == std::string::npos || dot > slash))
         textPath.resize(dot);
     textPath += ".txt";
-    if (!writeTextFile(textPath, textScreenAsUtf8(false), error))
-        throw dos::RunError(dos::DiskWriteError, error);
+    if (!writeTextFile(textPath, textScreenAsUtf8(false), error)) fail();
 }
 
 void useHeadless(std::vector<Command> script, std::string snapshotPath, bool isRun) {

@@ -58,6 +58,10 @@ void resetPlatform() {
     headless::useHeadless({}, {}, false);
 }
 
+std::string programCommandName() {
+    return programName;
+}
+
 std::string programTitle() {
     std::string title = programName;
     for (char& c : title) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));

@@ -200,6 +200,7 @@ TEST_F(DemoRunTest, EndsAreReportedWithTheirCodes) {
         {"key e\n", 5, "demo: abnormal end, code 5\n"},
         {"key Esc\npasses 2\n", 0, "demo: done after 2 passes\n"},
         {"# used up at once\n", 0, ""},
+        {"snap no/such/dir/x.png\n", 101, "demo: abnormal end, code 101\n"},
         // the pointer mode ends on a button; the pass wait hands "q" to the display passes
         {"key p\nmouse 5 5\nmouse 5 5 right\npasses 1\nkey q\n", 0, "demo: done after 4 passes\n"},
     };
