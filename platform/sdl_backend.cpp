@@ -250,6 +250,14 @@ uint8_t cp437Of(char32_t code) {
     return 0;
 }
 
+// The keyboard buffer holds 15 keys, as the BIOS's does: a key held down in a slow loop
+// does not pile up.
+constexpr std::size_t KeyBufferSize = 15;
+
+void queueKey(KeyStroke key) {
+    if (input.keys.size() < KeyBufferSize) queueKeyStroke(key);
+}
+
 void typeText(const char* text) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(text);
     while (*bytes != 0) {
@@ -263,7 +271,7 @@ void typeText(const char* text) {
             code &= 0x1F, length = 2;
         for (int i = 1; i < length && bytes[i] != 0; ++i) code = code << 6 | (bytes[i] & 0x3F);
         for (int i = 0; i < length && *bytes != 0; ++i) ++bytes;
-        if (const uint8_t character = cp437Of(code)) queueKeyStroke({character, 0});
+        if (const uint8_t character = cp437Of(code)) queueKey({character, 0});
     }
 }
 
@@ -290,19 +298,32 @@ void pressKey(const SDL_Keysym& key) {
         {SDLK_PAGEDOWN, {0, 81}, {0, 118}},  {SDLK_INSERT, {0, 82}, {0, 146}},
         {SDLK_DELETE, {0, 83}, {0, 147}},
     };
+    // The keypad without Num Lock is the cursor block; with it, its digits come as text.
+    static const Mapping keypad[] = {
+        {SDLK_KP_8, {0, 72}, {0, 141}}, {SDLK_KP_2, {0, 80}, {0, 145}},
+        {SDLK_KP_4, {0, 75}, {0, 115}}, {SDLK_KP_6, {0, 77}, {0, 116}},
+        {SDLK_KP_7, {0, 71}, {0, 119}}, {SDLK_KP_1, {0, 79}, {0, 117}},
+        {SDLK_KP_9, {0, 73}, {0, 132}}, {SDLK_KP_3, {0, 81}, {0, 118}},
+    };
     for (const Mapping& mapping : mappings)
         if (mapping.key == code) {
-            queueKeyStroke(isCtrl ? mapping.withCtrl : mapping.plain);
+            queueKey(isCtrl ? mapping.withCtrl : mapping.plain);
             return;
         }
+    if ((key.mod & KMOD_NUM) == 0)
+        for (const Mapping& mapping : keypad)
+            if (mapping.key == code) {
+                queueKey(isCtrl ? mapping.withCtrl : mapping.plain);
+                return;
+            }
     if (code >= SDLK_F1 && code <= SDLK_F10) {
         const auto index = static_cast<uint8_t>(code - SDLK_F1);
-        queueKeyStroke({0, static_cast<uint8_t>((isCtrl ? 94 : 59) + index)});
+        queueKey({0, static_cast<uint8_t>((isCtrl ? 94 : 59) + index)});
         return;
     }
     // Ctrl with a letter gives its control code, as the keyboard BIOS does.
     if (isCtrl && code >= SDLK_a && code <= SDLK_z)
-        queueKeyStroke({static_cast<uint8_t>(code - SDLK_a + 1), 0});
+        queueKey({static_cast<uint8_t>(code - SDLK_a + 1), 0});
 }
 
 // Takes in every waiting host event; returns true when one was input for the program.
