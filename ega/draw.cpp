@@ -30,10 +30,6 @@ inline uint16_t pixelAddressUnchecked(int16_t x, int16_t y) {
     return static_cast<uint16_t>(egaState.drawAddress + adapter::RowBytes * y + (x >> 3));
 }
 
-inline void rewriteByte(uint16_t offset) {
-    adapter::writeVideo(offset, adapter::readVideo(offset));
-}
-
 inline bool isOnScreen(int16_t x, int16_t y) {
     return static_cast<uint16_t>(x) <= static_cast<uint16_t>(egaState.maxX) &&
            static_cast<uint16_t>(y) <= static_cast<uint16_t>(egaState.maxY);
@@ -44,7 +40,7 @@ inline bool isOnScreen(int16_t x, int16_t y) {
 void plotPixelPreset(int16_t x, int16_t y) {
     if (!isOnScreen(x, y)) return;
     setGraphics(adapter::BitMaskIndex, pixelMask(x));
-    rewriteByte(pixelAddress(x, y));
+    adapter::rewriteVideo(pixelAddress(x, y));
 }
 
 void plotPixel(int16_t x, int16_t y) {
@@ -53,7 +49,7 @@ void plotPixel(int16_t x, int16_t y) {
     setGraphics(adapter::SetResetIndex, egaState.colour);
     setGraphics(adapter::EnableSetResetIndex, 0x0F);
     setGraphics(adapter::BitMaskIndex, pixelMask(x));
-    rewriteByte(pixelAddress(x, y));
+    adapter::rewriteVideo(pixelAddress(x, y));
 }
 
 uint8_t readPixel(int16_t x, int16_t y) {
@@ -165,9 +161,9 @@ void fillSpan(int16_t x1, int16_t y, int16_t x2) {
     const int first = x1 >> 3;
     const int last = x2 >> 3;
     setGraphics(adapter::BitMaskIndex, static_cast<uint8_t>(0xFF >> (x1 & 7)));
-    rewriteByte(static_cast<uint16_t>(row + first));
+    adapter::rewriteVideo(static_cast<uint16_t>(row + first));
     setGraphics(adapter::BitMaskIndex, static_cast<uint8_t>((0x7F80 >> (x2 & 7)) & 0xFF));
-    rewriteByte(static_cast<uint16_t>(row + last));
+    adapter::rewriteVideo(static_cast<uint16_t>(row + last));
     setGraphics(adapter::BitMaskIndex, 0xFF);
     const auto middle = static_cast<uint16_t>(row + first + 1);
     adapter::moveVideoString(middle, middle, last - first - 1);

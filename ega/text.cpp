@@ -57,10 +57,6 @@ const uint8_t* fetchFont(int slot) {
     return fonts.table[slot];
 }
 
-[[gnu::always_inline]] inline void rewriteByte(uint16_t offset) {
-    adapter::writeVideo(offset, adapter::readVideo(offset));
-}
-
 // The two bytes a cell row covers, and which of them lie on the screen: a cell that reaches
 // past the left or right edge is cut there.
 struct CellBytes {
@@ -83,15 +79,15 @@ void drawCellRow(int row, const CellBytes& cell, uint16_t foreground, uint16_t b
         static_cast<uint16_t>(egaState.drawAddress + egaState.rowOffset[row] + cell.column);
     const auto right = static_cast<uint16_t>(left + 1);
     setGraphics(adapter::BitMaskIndex, static_cast<uint8_t>(foreground >> 8));
-    if (cell.isLeftShown) rewriteByte(left);
+    if (cell.isLeftShown) adapter::rewriteVideo(left);
     setGraphics(adapter::BitMaskIndex, static_cast<uint8_t>(foreground & 0xFF));
-    if (cell.isRightShown) rewriteByte(right);
+    if (cell.isRightShown) adapter::rewriteVideo(right);
     if (!isOpaque) return;
     setGraphics(adapter::SetResetIndex, egaState.backgroundColour);
     setGraphics(adapter::BitMaskIndex, static_cast<uint8_t>(background >> 8));
-    if (cell.isLeftShown) rewriteByte(left);
+    if (cell.isLeftShown) adapter::rewriteVideo(left);
     setGraphics(adapter::BitMaskIndex, static_cast<uint8_t>(background & 0xFF));
-    if (cell.isRightShown) rewriteByte(right);
+    if (cell.isRightShown) adapter::rewriteVideo(right);
     setGraphics(adapter::SetResetIndex, egaState.colour);
 }
 

@@ -127,10 +127,11 @@ constexpr uint32_t repeatInEveryPlane(uint8_t value) {
     const GraphicsController& g = card.graphics;
     DataPath& path = card.dataPath;
     switch (index) {
-    case SetResetIndex:
     case EnableSetResetIndex:
         path.cpuPlanes = ~spreadPlaneBits(g.enableSetReset);
-        path.setResetData = spreadPlaneBits(g.setReset) & spreadPlaneBits(g.enableSetReset);
+        [[fallthrough]];
+    case SetResetIndex:
+        path.setResetData = spreadPlaneBits(g.setReset & g.enableSetReset);
         break;
     case DataRotateIndex: {
         path.rotate = static_cast<uint8_t>(rotateCount(g));
@@ -254,16 +255,20 @@ inline uint32_t latchesSideBySide() {
     return latches;
 }
 
-// A CPU read of the frame buffer at a 16-bit window offset: loads all four latches, then
-// answers by the read mode.
-inline uint8_t readVideo(uint16_t offset) {
-    const uint32_t latches = loadLatches(offset);
+// What a read answers by the read mode, the four latches just loaded.
+inline uint8_t readResult(uint32_t latches) {
     const GraphicsController& g = card.graphics;
     if (readMode(g) == 0) return planeByte(latches, g.readMapSelect & 3);
     // Read mode 1: a bit is set where no plane taken into account differs from its bit of
     // the compare colour.
     const uint32_t differs = (latches ^ card.dataPath.compareColour) & card.dataPath.comparedPlanes;
     return static_cast<uint8_t>(~(differs | differs >> 8 | differs >> 16 | differs >> 24));
+}
+
+// A CPU read of the frame buffer at a 16-bit window offset: loads all four latches, then
+// answers by the read mode.
+inline uint8_t readVideo(uint16_t offset) {
+    return readResult(loadLatches(offset));
 }
 
 inline uint8_t applyOperation(LogicalOperation op, uint8_t data, uint8_t latch) {
@@ -302,10 +307,8 @@ inline uint32_t writtenPlanes(uint8_t value, uint32_t latches) {
     return (alu & bitMask) | (latches & ~bitMask);
 }
 
-// A CPU write of value at a 16-bit window offset, through the write mode, set/reset,
-// logical operation, bit mask and map mask, in the card's order.
-inline void writeVideo(uint16_t offset, uint8_t value) {
-    const uint32_t result = writtenPlanes(value, latchesSideBySide());
+// Stores the bytes a write made into the planes the map mask chooses.
+inline void storeWrittenPlanes(uint16_t offset, uint32_t result) {
     const uint8_t mapMask = card.sequencer.mapMask;
     if (mapMask == 0x0F) {
         card.planes[0][offset] = planeByte(result, 0);
@@ -318,6 +321,18 @@ inline void writeVideo(uint16_t offset, uint8_t value) {
                 card.planes[plane][offset] = planeByte(result, plane);
     }
     ++card.frameSerial;
+}
+
+// A CPU write of value at a 16-bit window offset, through the write mode, set/reset,
+// logical operation, bit mask and map mask, in the card's order.
+inline void writeVideo(uint16_t offset, uint8_t value) {
+    storeWrittenPlanes(offset, writtenPlanes(value, latchesSideBySide()));
+}
+
+// A read of the byte at offset and a write of the value read back to it (MOV AL,[BX] then
+// MOV [BX],AL), the way pixels are set.
+[[gnu::always_inline]] inline void rewriteVideo(uint16_t offset) {
+    writeVideo(offset, readVideo(offset));
 }
 
 // CPU string instructions on the frame buffer, as REP MOVSB and REP STOSB make them: count

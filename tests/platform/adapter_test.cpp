@@ -108,7 +108,8 @@ bool isSameCard(const Card& a, const Card& b) {
            a.frameSerial == b.frameSerial;
 }
 
-// The string operations against the byte-by-byte loops they stand for, over register states
+// The string operations (and the single-byte rewrite) against the byte-by-byte loops they
+// stand for, over register states
 // that take every path (whole-plane fast ones and the fall-back) and ranges that meet,
 // overlap or wrap around the window.
 TEST(AdapterStrings, DoExactlyWhatTheirByteLoopsDo) {
@@ -147,7 +148,7 @@ TEST(AdapterStrings, DoExactlyWhatTheirByteLoopsDo) {
         const Range& r = ranges[round % std::size(ranges)];
         const auto value = static_cast<uint8_t>(next(256));
         start = card;
-        for (int operation = 0; operation < 3; ++operation) {
+        for (int operation = 0; operation < 4; ++operation) {
             card = start;
             for (int i = 0; i < r.count; ++i) {
                 const auto source = static_cast<uint16_t>(r.source + i);
@@ -156,6 +157,8 @@ TEST(AdapterStrings, DoExactlyWhatTheirByteLoopsDo) {
                     writeVideo(destination, readVideo(source));
                 } else if (operation == 1) {
                     writeVideo(destination, value);
+                } else if (operation == 3) {
+                    writeVideo(source, readVideo(source));
                 } else {
                     const uint8_t read = readVideo(source);
                     outWord(GraphicsIndexPort, static_cast<uint16_t>(BitMaskIndex | read << 8));
@@ -167,6 +170,8 @@ TEST(AdapterStrings, DoExactlyWhatTheirByteLoopsDo) {
             if (operation == 0) moveVideoString(r.source, r.destination, r.count);
             if (operation == 1) storeVideoString(r.destination, value, r.count);
             if (operation == 2) maskedRewriteVideoString(r.source, r.count);
+            if (operation == 3)
+                for (int i = 0; i < r.count; ++i) rewriteVideo(static_cast<uint16_t>(r.source + i));
             ASSERT_TRUE(isSameCard(card, expected))
                 << "round " << round << " operation " << operation << " mode " << int(mode);
         }
