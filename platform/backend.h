@@ -44,7 +44,8 @@ struct Backend {
     // script), or end the run as a closed window does.
     void (*waitForInput)(WaitPoint point) = nullptr;
     // A display page has been selected; identical is true when it shows the same picture as
-    // the page that was on view.
+    // the page that was on view. The window waits for the refresh here, and at the end of a
+    // pass that showed the same picture again, for input or the clock's next second.
     void (*pageSelected)(bool identical) = nullptr;
     // Sleeps until the tick count differs from lastTick.
     void (*waitForTickChange)(uint8_t lastTick) = nullptr;

@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/backend.h"
 #include "platform/exitchain.h"
 
 namespace dos {
@@ -278,6 +279,8 @@ void createOrFail(File& file, std::string_view name) {
 }
 
 void readRecords(File& file, uint8_t* destination, int count) {
+    // A long load is seen as it happens in the window.
+    platform::pump();
     requireOpen(file, true);
     if (count <= 0) return;
     const std::size_t bytes = static_cast<std::size_t>(count) * RecordBytes;
@@ -312,6 +315,7 @@ long recordCount(File& file) {
 
 // A line ends at LF, CR or CR LF; Ctrl+Z (26) ends the text, as on DOS.
 bool readLine(File& file, std::string& line, std::size_t maxLength) {
+    platform::pump();
     requireOpen(file, true);
     line.clear();
     int c = std::getc(file.stream);

@@ -9,7 +9,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <string>
+#include <unistd.h>
 
 #include "platform/backend.h"
 #include "platform/clock.h"
@@ -45,6 +47,7 @@ struct Window {
     std::array<uint8_t, adapter::PaletteRegisterCount> shownPalette{};
     bool wasGraphics = false;
     bool isCloseRequested = false;
+    bool isLastSelectIdentical = false; // the last page select showed the same picture
     bool isAudioOpen = false;
     bool isAudioUnavailable = false;
     SDL_AudioDeviceID audio = 0;
@@ -77,8 +80,19 @@ void tone(int frequencyHz) {
         want.channels = 1;
         want.samples = 512;
         want.callback = audioCallback;
+        // A machine without sound makes the audio libraries talk on standard error; the
+        // speaker is simply silent then.
+        std::fflush(stderr);
+        const int savedError = ::dup(2);
+        const int nowhere = ::open("/dev/null", O_WRONLY);
+        if (nowhere >= 0) ::dup2(nowhere, 2);
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0)
             win.audio = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+        if (savedError >= 0) {
+            ::dup2(savedError, 2);
+            ::close(savedError);
+        }
+        if (nowhere >= 0) ::close(nowhere);
         win.isAudioOpen = win.audio != 0;
         win.isAudioUnavailable = !win.isAudioOpen;
     }
@@ -428,6 +442,7 @@ void waitForInput(WaitPoint point) {
 }
 
 void pageSelected(bool identical) {
+    win.isLastSelectIdentical = identical;
     if (!win.isPaced) {
         refreshIfDue();
         return;
@@ -435,12 +450,17 @@ void pageSelected(bool identical) {
     // The flip happens at the next refresh.
     waitUntil(win.nextRefreshNs, false);
     refreshIfDue();
-    // The same picture again: nothing new can be drawn before the clock's second changes or
-    // the user does something.
-    if (identical && !isKeyWaiting()) {
-        const auto restNs = static_cast<int64_t>(secondsToNextClockSecond() * 1e9);
-        waitUntil(monotonicNs() + restNs, true);
-    }
+}
+
+// A pass that showed the same picture again: nothing new can be drawn before the clock's
+// second changes or the user does something. (Page selects outside the passes, such as a
+// mode switch between two blank pages, never wait like this.)
+void endOfPassShown() {
+    const bool isIdle = win.isPaced && win.isLastSelectIdentical && !isKeyWaiting();
+    win.isLastSelectIdentical = false;
+    if (!isIdle) return;
+    const auto restNs = static_cast<int64_t>(secondsToNextClockSecond() * 1e9);
+    waitUntil(monotonicNs() + restNs, true);
 }
 
 void waitForTickChange(uint8_t lastTick) {
@@ -527,6 +547,7 @@ bool openWindow(const HostOptions& options, std::string& error) {
     backend.pump = &pumpWindow;
     backend.waitForInput = &waitForInput;
     backend.pageSelected = &pageSelected;
+    backend.endOfPass = &endOfPassShown;
     backend.waitForTickChange = &waitForTickChange;
     backend.setMousePosition = &setMousePosition;
     backend.tone = &tone;
