@@ -53,9 +53,11 @@ void BM_FillSpanFullWidth(benchmark::State& state) {
 }
 BENCHMARK(BM_FillSpanFullWidth);
 
+// A legend line: opaque background (four byte writes a glyph row), or a label drawn over the
+// map (transparent: two).
 void BM_DrawText20(benchmark::State& state) {
     startGraphics();
-    ega::egaState.backgroundColour = 4;
+    ega::egaState.backgroundColour = static_cast<uint8_t>(state.range(0));
     try {
         ega::fontTable(0);
     } catch (const std::exception& error) {
@@ -64,6 +66,6 @@ void BM_DrawText20(benchmark::State& state) {
     }
     for (auto _ : state) ega::drawText(80, 300, "12:34:56 21 Jun 1988");
 }
-BENCHMARK(BM_DrawText20);
+BENCHMARK(BM_DrawText20)->Arg(4)->Arg(ega::TransparentBackground);
 
 } // namespace

@@ -18,4 +18,4 @@ void abnormalEnd();
 // "Error 200, Division by zero", or "Error 1 ????" for a code not in the table.
 std::string errorText(int code);
 
-}  // namespace common
+} // namespace common
