@@ -1,5 +1,6 @@
 #include "quivenal/cycle.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -46,6 +47,30 @@ void askTimeRatio() {
     state.pictureCurrent = false;
 }
 
+// The change of the PC-zone time that makes the home zone show `typed`: the distance from
+// the home time now to `typed`, corrected where daylight time begins or ends in between and
+// one zone's offset at the typed moment differs from its offset now. Inside the hour that a
+// change to daylight time skips, the offset in force before the change is taken, as the
+// display conversion does.
+double pcTimeChangeFor(DayNumber typed) {
+    const double homeOffsetNow = zoneOffset(zones.homeZone, state.universalTime);
+    double homeOffset = homeOffsetNow;
+    double previous = homeOffset;
+    constexpr int MaxRounds = 8;
+    for (int round = 0; round < MaxRounds; ++round) {
+        const double next = zoneOffset(zones.homeZone, typed - homeOffset);
+        if (next == homeOffset) break;
+        if (round > 0 && next == previous) {
+            homeOffset = std::min(homeOffset, next);
+            break;
+        }
+        previous = homeOffset;
+        homeOffset = next;
+    }
+    const double pcOffset = zoneOffset(zones.pcZone, typed - homeOffset);
+    return typed - state.homeTime + (homeOffsetNow - homeOffset) + (pcOffset - state.pcZoneOffset);
+}
+
 // The displayed home-zone time continues from exactly the time typed.
 void askTime() {
     switchDisplay(0);
@@ -64,7 +89,7 @@ void askTime() {
                 static_cast<uint16_t>(readInteger(static_cast<int16_t>(parts.at(position))));
     } while (!finishEntry(0));
     parts.year = completeTypedYear(parts.year);
-    state.clockOffset += dayNumberOf(parts) - state.homeTime + state.ratioHours / 24;
+    state.clockOffset += pcTimeChangeFor(dayNumberOf(parts)) + state.ratioHours / 24;
     state.ratioHours = 0;
     state.pictureCurrent = false;
 }
