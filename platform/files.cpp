@@ -198,7 +198,19 @@ std::vector<std::string> defaultDataPath() {
         }
         return directories;
     }
+    // An installed program finds the data installed beside it (PREFIX/bin and
+    // PREFIX/share/quivenal), wherever the prefix was moved; a program run from its build
+    // tree finds the source tree's data/.
     std::vector<std::string> directories;
+    char executable[4096];
+    const ssize_t length = readlink("/proc/self/exe", executable, sizeof executable - 1);
+    if (length > 0) {
+        std::string beside(executable, static_cast<std::size_t>(length));
+        beside = beside.substr(0, beside.find_last_of('/') + 1) + "../share/quivenal";
+        struct stat info {};
+        if (stat(beside.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
+            directories.push_back(beside);
+    }
 #ifdef QUIVENAL_SOURCE_DATA_DIR
     directories.emplace_back(QUIVENAL_SOURCE_DATA_DIR);
 #endif
