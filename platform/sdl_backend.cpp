@@ -456,7 +456,7 @@ void pageSelected(bool identical) {
 // second changes or the user does something. (Page selects outside the passes, such as a
 // mode switch between two blank pages, never wait like this.)
 void endOfPassShown() {
-    const bool isIdle = win.isPaced && win.isLastSelectIdentical && !isKeyWaiting();
+    const bool isIdle = win.isLastSelectIdentical && !isKeyWaiting();
     win.isLastSelectIdentical = false;
     if (!isIdle) return;
     const auto restNs = static_cast<int64_t>(secondsToNextClockSecond() * 1e9);
