@@ -3,7 +3,10 @@
 // headless with a fixed PC clock, and what it shows is checked from its snapshots and text.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -33,6 +36,35 @@ long countInBox(const Image& image, int left, int top, int right, int bottom, ui
         for (int x = left; x <= right; ++x)
             if (image.at(x, y) == colour) ++count;
     return count;
+}
+
+constexpr int GlyphRows = 14;
+
+// Reads the text drawn in the 8 x 14 font from (x, y): one character per 8-pixel cell whose
+// pixels are all fg or bg and whose fg pixels form a glyph exactly; stops at any other cell.
+std::string readText(const Image& image, int x, int y, uint32_t fg, uint32_t bg) {
+    static const std::vector<uint8_t> font = [] {
+        std::ifstream file(std::string(QUIVENAL_SOURCE_DIR) + "/data/14x9.fon", std::ios::binary);
+        return std::vector<uint8_t>(std::istreambuf_iterator<char>(file), {});
+    }();
+    std::string text;
+    for (; x + 8 <= image.width; x += 8) {
+        uint8_t rows[GlyphRows] = {};
+        for (int r = 0; r < GlyphRows; ++r)
+            for (int c = 0; c < 8; ++c) {
+                const uint32_t pixel = image.at(x + c, y + r);
+                if (pixel == fg)
+                    rows[r] |= static_cast<uint8_t>(0x80 >> c);
+                else if (pixel != bg)
+                    return text;
+            }
+        int found = -1;
+        for (int code = 32; code < 256 && found < 0; ++code)
+            if (std::equal(rows, rows + GlyphRows, font.begin() + code * GlyphRows)) found = code;
+        if (found < 0) break;
+        text += static_cast<char>(found);
+    }
+    return text;
 }
 
 struct ClockRun {
@@ -151,6 +183,46 @@ TEST(Usage, ZoomStepsToTheNextMapThatCoversThePointAndEscapeRebuildsOnIt) {
     ASSERT_FALSE(europe.empty());
     EXPECT_NE(europe.pixels, world.snap("world.png").pixels);
     EXPECT_EQ(afterZoom.pixels, europe.pixels);
+}
+
+TEST(Usage, MeasuringReadsOutPositionsAndDistancesWhereThePointerRests) {
+    // Three places on the equator start points 1 to 3 at 0, 90 E and 90 W; the pointer starts
+    // on point 3. The read-out is drawn once the pointer has rested for four ticks.
+    ClockRun run;
+    run.dir.write("quivenal.dat", "GMT\n0 0 A\n0 90 B\n0 -90 C\n");
+    const std::string rest = "ticks 10\nkey Space\nticks 10\nkey Space\n";
+    run.start({Equinox, "NOCOPY"}, "key D\n" + rest + "snap start.png\nkey Right\nkey Right\n" +
+                                       rest + "snap moved.png\nhold ctrl on\nkey Space\n" +
+                                       "hold ctrl off\n" + rest + "snap set.png\nkey Esc\nkey X\n");
+    ASSERT_EQ(run.result.exitCode, 0) << run.result.err;
+    // In the tool's colours: point k and the pairs from it in colour 2k + 9, on colour 12.
+    const auto colour = [](int index) { return testsupport::egaColour(toolPalette[index]); };
+    const uint32_t band = colour(12);
+    struct Text {
+        const char* snapshot;
+        int column, row, colour;
+        const char* expected;
+    };
+    const Text texts[] = {
+        {"start.png", 12 + 24, 321, 11, ": 9999.7 km/ 6214.1 mi"},  // 1-2, a quarter circle
+        {"start.png", 432 + 24, 321, 13, ":19999.4 km/12428.1 mi"}, // 2-3, half the circle
+        {"start.png", 432, 335, 15, "3:    0 00 00N  90 00 00W"},
+        // Two pixels right of 90 W, 0.5625 degrees each.
+        {"moved.png", 432, 335, 15, "3:    0 00 00N  88 52 30W"},
+        {"moved.png", 222 + 24, 321, 11, ": 9874.7 km/ 6136.4 mi"}, // 1-3
+        // Ctrl puts point 1 on the pointer.
+        {"set.png", 12, 335, 11, "1:    0 00 00N  88 52 30W"},
+        {"set.png", 222 + 24, 321, 11, ":    0.0 km/    0.0 mi"},
+    };
+    for (const Text& t : texts) {
+        const Image image = run.snap(t.snapshot);
+        ASSERT_FALSE(image.empty()) << t.snapshot;
+        const std::string expected = t.expected;
+        EXPECT_EQ(
+            readText(image, t.column, t.row, colour(t.colour), band).substr(0, expected.size()),
+            expected)
+            << t.snapshot << " at " << t.column << ", " << t.row;
+    }
 }
 
 } // namespace
