@@ -240,7 +240,11 @@ std::string parseScript(std::string_view text, const std::string& fileName,
             rest = line.size() > first + 5 ? line.substr(first + 5) : std::string();
             line = "type";
         } else {
-            const std::size_t hash = line.find('#');
+            // "key #" types the character; any other "#" starts a comment.
+            std::size_t hash = line.find('#');
+            const std::vector<std::string> words = wordsOf(line);
+            if (words.size() >= 2 && words[0] == "key" && words[1] == "#")
+                hash = line.find('#', hash + 1);
             if (hash != std::string::npos) line.resize(hash);
             if (line.find_first_not_of(" \t") == std::string::npos) continue;
         }

@@ -93,16 +93,17 @@ TEST(ScriptParseTest, BadLinesAreNamedByNumber) {
         {"mouse 1\n", "s:1: mouse needs X and Y, then any of left, right, middle"},
         {"clock 1988-02-30T00:00:00\n", "s:1: clock needs YYYY-MM-DDTHH:MM:SS or +SECONDS"},
         {"snap\n", "s:1: snap needs one file name"},
-        {"  key Esc  # comment\ntype # not a comment\nclock +1.5\n", ""},
+        {"  key Esc  # comment\ntype # not a comment\nclock +1.5\nkey #  # the character\n", ""},
     };
     for (const auto& c : cases) {
         std::vector<Command> script;
         EXPECT_EQ(parseScript(c.text, "s", script), c.expected) << c.text;
     }
     std::vector<Command> script;
-    parseScript("type # not a comment\n", "s", script);
-    ASSERT_EQ(script.size(), 1u);
+    parseScript("type # not a comment\nkey #\n", "s", script);
+    ASSERT_EQ(script.size(), 2u);
     EXPECT_EQ(script[0].text, "# not a comment");
+    EXPECT_EQ(script[1].key.ascii, '#');
 }
 
 TEST(HostOptionsTest, OptionsComeOutAndBadOnesAreErrors) {
