@@ -365,7 +365,12 @@ void closeFile(File& file) {
     }
     untrack(file);
     const bool writing = file.mode == FileMode::writeRecords;
-    const bool flushed = std::fflush(file.stream) == 0 && ::fsync(::fileno(file.stream)) == 0;
+    // A file that replaces another is on disk before the rename puts it in the old one's
+    // place, so a crash leaves one of the two whole; a new file needs no such wait.
+    struct stat target {};
+    const bool replacing = writing && ::stat(file.hostPath.c_str(), &target) == 0;
+    const bool flushed = !writing || (std::fflush(file.stream) == 0 &&
+                                      (!replacing || ::fsync(::fileno(file.stream)) == 0));
     const bool closed = std::fclose(file.stream) == 0;
     const std::string hostPath = file.hostPath;
     const std::string tempPath = file.tempPath;

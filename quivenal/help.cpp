@@ -1,8 +1,6 @@
 #include "quivenal/help.h"
 
-#include <chrono>
 #include <string>
-#include <thread>
 
 #include "platform/pc.h"
 
@@ -11,7 +9,7 @@ namespace {
 constexpr uint8_t HelpAttribute = 0x1E;   // yellow on blue
 constexpr uint8_t NormalAttribute = 0x0E; // yellow on black
 constexpr int BeepFrequencyHz = 440;
-constexpr auto BeepDuration = std::chrono::milliseconds(250);
+constexpr int BeepDurationMs = 250;
 constexpr int PromptColumn = 20;
 constexpr int PromptRow = 25;
 
@@ -58,7 +56,7 @@ void showHelp(bool wait) {
 
     if (wait) {
         speaker::toneOn(BeepFrequencyHz);
-        std::this_thread::sleep_for(BeepDuration);
+        console::delay(BeepDurationMs);
         speaker::toneOff();
         console::gotoXY(PromptColumn, PromptRow);
         console::write("Press any key to continue");
