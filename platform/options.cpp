@@ -127,7 +127,9 @@ std::string helpText(const ProgramInfo& info) {
             "  --window               open a window (for a program that runs without one)\n"
             "  --scale=N              window size: N times 640 x 480 (default: fit the screen)\n"
             "  --fullscreen           fill the screen\n"
-            "  --fps=N                display refreshes a second (default 60; 0 unpaced)\n"
+            "  --fps=N                display refreshes a second (default 60; 0 unpaced)\n";
+    if (info.hasClockOptions)
+        text +=
             "  --clock=YYYY-MM-DDTHH:MM:SS\n"
             "                         set the PC clock's local time at start\n"
             "  --clock-step=SECONDS   move the clock by SECONDS at every display pass\n"
@@ -137,8 +139,8 @@ std::string helpText(const ProgramInfo& info) {
             "  --fpu=none|8087|80287|80387\n"
             "                         the numeric coprocessor reported (default 80387)\n"
             "  --data=DIR             where bundled files are looked for (empty: nowhere);\n"
-            "                         the default is $QUIVENAL_DATA or the installed data\n"
-            "  --                     the arguments after it are all parameters\n";
+            "                         the default is $QUIVENAL_DATA or the installed data\n";
+    text += "  --                     the arguments after it are all parameters\n";
     return text;
 }
 

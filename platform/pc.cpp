@@ -11,6 +11,8 @@
 #include <sstream>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "platform/backend.h"
 #include "platform/clock.h"
 #include "platform/headless.h"
@@ -22,6 +24,11 @@ namespace platform {
 SpeakerState speaker;
 
 namespace {
+
+bool isDirectory(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
 
 std::vector<std::string> parameters;
 std::string programName = "quivenal";
@@ -82,6 +89,23 @@ int start(int argc, char** argv, const ProgramInfo& info) {
     if (options.isHelp) {
         std::fputs(helpText(info).c_str(), stdout);
         return 0;
+    }
+    const bool hasClockOption = options.clock || options.clockStepSeconds != 0 ||
+                                !options.snapshotPath.empty() || !options.scriptPath.empty() ||
+                                options.coprocessor != fpu::Coprocessor::i80387 ||
+                                options.dataDirectory;
+    if (hasClockOption && !info.hasClockOptions) {
+        std::fprintf(stderr,
+                     "%s: --clock, --clock-step, --snapshot, --script, --fpu and --data "
+                     "are not options of this program (see --help)\n",
+                     info.name);
+        return 2;
+    }
+    if (options.dataDirectory && !options.dataDirectory->empty() &&
+        !isDirectory(*options.dataDirectory)) {
+        std::fprintf(stderr, "%s: --data: %s is not a directory\n", info.name,
+                     options.dataDirectory->c_str());
+        return 2;
     }
     if (options.isVersion) {
         std::printf("%s %s\n", info.name, QUIVENAL_VERSION);

@@ -19,6 +19,9 @@ struct ProgramInfo {
     const char* parameters; // what the program's own (non --) parameters are, for --help
     // A command-line tool runs without a window unless --window asks for one.
     bool isHeadlessByDefault = false;
+    // The options of a program with a display cycle and bundled data: --clock, --clock-step,
+    // --snapshot, --script, --fpu and --data. A program without them refuses them.
+    bool hasClockOptions = true;
 };
 
 // Takes the host options (beginning with "--") out of the command line, chooses the backend

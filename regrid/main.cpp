@@ -27,7 +27,7 @@ int main(int argc, char** argv) {
         "Converts QUIVENAL map files of the old colour convention to the current one.\n"
         "Quote wild cards, as in: regrid 'MAP*.EGA' 'NEW/*.MAP'. --show shows each map in a\n"
         "window while it is converted.",
-        "INPUT-SPEC OUTPUT-SPEC"};
+        "INPUT-SPEC OUTPUT-SPEC", false, false};
     const int early = platform::start(int(arguments.size()), arguments.data(), info);
     if (early >= 0) return early;
     return dos::runProgram(regrid::runRegrid);

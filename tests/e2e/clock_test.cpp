@@ -276,11 +276,30 @@ TEST(Clock, LightAndDarkShowOneSideOfTheEarthEverywhere) {
     }
 }
 
-TEST(Clock, UnknownHostOptionIsAnErrorNotAKeyword) {
-    ClockRun run;
-    run.start({"--no-such-option"});
-    EXPECT_EQ(run.result.exitCode, 2);
-    EXPECT_NE(run.result.err.find("--no-such-option"), std::string::npos) << run.result.err;
+TEST(Clock, BadHostOptionsAreErrorsNotKeywords) {
+    struct Case {
+        const char* program;
+        std::vector<std::string> arguments;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"quivenal", {"--no-such-option"}, "--no-such-option"},
+        {"quivenal", {"--data=/no/such/directory", "NOCOPY"}, "not a directory"},
+        // The converter has no clock, script or data path.
+        {"regrid",
+         {"--clock=2026-01-01T00:00:00", "A.EGA", "B.EGA"},
+         "not options of this program"},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        RunOptions options;
+        options.directory = dir.path();
+        const RunResult result =
+            testsupport::run(testsupport::builtProgram(c.program), c.arguments, options);
+        EXPECT_EQ(result.exitCode, 2) << c.program << " " << c.arguments[0];
+        EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
+        EXPECT_TRUE(dir.list().empty()) << "nothing is created";
+    }
 }
 
 } // namespace
