@@ -219,8 +219,10 @@ void waitForTickChange(uint8_t lastTick) {
 
 uint8_t shiftFlags() {
     platform::pump();
-    // Only a pointer poll reads the shift flags; a script moves on there.
-    platform::backend.waitForInput(platform::WaitPoint::pointerPoll);
+    // Only a pointer poll reads the shift flags. Without a mouse this is where the poll waits
+    // for input; with one the poll has already waited at the position read.
+    if (!platform::input.isMousePresent)
+        platform::backend.waitForInput(platform::WaitPoint::pointerPoll);
     return platform::input.shiftFlags;
 }
 
@@ -251,6 +253,9 @@ void interrupt(Registers& registers) {
         clampPosition();
         break;
     case 3:
+        // A pointer poll reads the position first: the poll waits for input here, so that a
+        // move or button change made now is what it reads.
+        platform::backend.waitForInput(platform::WaitPoint::pointerPoll);
         registers.bx = input.mouseButtons | input.mouseButtonsPressed;
         input.mouseButtonsPressed = 0;
         registers.cx = static_cast<uint16_t>(input.mouseX);

@@ -118,13 +118,27 @@ int mapInClock(const Image& image) {
     return 0;
 }
 
-// Each step presses a button for one pointer poll and then shows the map in stepN.png, N
-// counting from first. A script's pointer position does not matter here: the tool puts the
-// mouse on the cursor at every poll.
-std::string pressSteps(const std::string& button, int steps, int first = 1) {
+struct Spot {
+    int x, y;
+};
+
+// Where the cursor stands for 40 N 75 W on each of the example maps.
+constexpr Spot On1{187, 97};
+constexpr Spot On2{503, 140};
+constexpr Spot On3{320, 175};
+
+// Each step presses a button for one pointer poll where the cursor stands, lets it go where
+// the cursor then stands (the next spot) and shows the map in stepN.png. A press anywhere
+// else would move the pointer there first.
+std::string pressSteps(const std::string& button, const std::vector<Spot>& spots, int first = 1) {
     std::string text;
-    for (int i = first; i < first + steps; ++i)
-        text += "mouse 0 0 " + button + "\nmouse 0 0\nsnap step" + std::to_string(i) + ".png\n";
+    for (std::size_t i = 0; i + 1 < spots.size(); ++i) {
+        const auto at = [](const Spot& spot) {
+            return "mouse " + std::to_string(spot.x) + " " + std::to_string(spot.y);
+        };
+        text += at(spots[i]) + " " + button + "\n" + at(spots[i + 1]) + "\nsnap step" +
+                std::to_string(first + static_cast<int>(i)) + ".png\n";
+    }
     return text;
 }
 
@@ -148,25 +162,42 @@ TEST(Zoom, StepsThroughTheMapsThatHoldThePoint) {
     const std::string toThirtyNorth = repeat("key 4\n", 28) + repeat("key Left\n", 5) +
                                       repeat("key 2\n", 17) + repeat("key Down\n", 4);
     const ZoomCase cases[] = {
-        {"left button", "40 -75 Home", pressSteps("left", 4), {2, 3, 1, 2}},
-        {"right button", "40 -75 Home", pressSteps("right", 4), {3, 2, 1, 3}},
-        {"both buttons go forward", "40 -75 Home", pressSteps("left right", 2), {2, 3}},
+        {"left button", "40 -75 Home", pressSteps("left", {On1, On2, On3, On1, On2}), {2, 3, 1, 2}},
+        {"right button",
+         "40 -75 Home",
+         pressSteps("right", {On1, On3, On2, On1, On3}),
+         {3, 2, 1, 3}},
+        {"both buttons go forward",
+         "40 -75 Home",
+         pressSteps("left right", {On1, On2, On3}),
+         {2, 3}},
         {"Ctrl held", "40 -75 Home", holdSteps("ctrl", 4), {2, 3, 1, 2}},
         {"Alt held", "40 -75 Home", holdSteps("alt", 4), {3, 2, 1, 3}},
         {"covered by map 1 only",
          "0 10 Home",
-         pressSteps("left", 2) + pressSteps("right", 1, 3),
+         pressSteps("left", {{338, 175}, {338, 175}, {338, 175}}) +
+             pressSteps("right", {{338, 175}, {338, 175}}, 3),
          {1, 1, 1}},
         // 70 W lies on map 3's east bound, while every pixel of the world map near it lies
         // east of it: only the point itself, kept through each press, leads to map 3.
-        {"the point is kept exactly", "40 -70 Home", pressSteps("left", 4), {2, 3, 1, 2}},
+        {"the point is kept exactly",
+         "40 -70 Home",
+         pressSteps("left", {{196, 97}, {549, 140}, {638, 175}, {196, 97}, {549, 140}}),
+         {2, 3, 1, 2}},
         // The tool draws each map in view, also when the clock hides its changes.
-        {"with HIDECH", "40 -75 Home", pressSteps("left", 2), {2, 3}, {"HIDECH"}},
+        {"with HIDECH", "40 -75 Home", pressSteps("left", {On1, On2, On3}), {2, 3}, {"HIDECH"}},
         // Moved away from 40 N 75 W on map 2, the pointer chooses a point map 3 lacks.
         {"a moved pointer chooses anew",
          "40 -75 Home",
-         pressSteps("left", 1) + toThirtyNorth + "snap step2.png\n" + pressSteps("left", 2, 3),
+         pressSteps("left", {On1, On2}) + toThirtyNorth + "snap step2.png\n" +
+             pressSteps("left", {{274, 280}, {142, 117}, {274, 280}}, 3),
          {2, 2, 1, 2}},
+        // A press away from the cursor moves the pointer there first: 30 N 100 W, which map 3
+        // lacks.
+        {"a press elsewhere moves the pointer",
+         "40 -75 Home",
+         pressSteps("left", {{142, 117}, {274, 280}, {142, 117}}),
+         {2, 1}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -193,7 +224,8 @@ TEST(Zoom, OnlyNumberedMapsWithAReadableHeaderAreListed) {
     // Its number gives the name map4.EGA, which is not there.
     writeMap(run.dir, "MAP04.EGA", 4, "90", "-90", "-180", "180");
     run.dir.write("quivenal.dat", "40 -75 Home\n");
-    run.start(std::string(ZoomKey) + pressSteps("left", 4) + "key Esc\nsnap after.png\n");
+    run.start(std::string(ZoomKey) + pressSteps("left", {On1, On2, On3, On1, On2}) +
+              "key Esc\nsnap after.png\n");
     ASSERT_EQ(run.result.exitCode, 0) << run.result.err;
     std::vector<int> maps;
     for (int i = 1; i <= 4; ++i)
@@ -206,8 +238,8 @@ TEST(Zoom, OnlyNumberedMapsWithAReadableHeaderAreListed) {
 TEST(Zoom, WithoutAnyMapFileAPressKeepsThePicture) {
     ToolRun run;
     run.dir.write("quivenal.dat", "40 -75 Home\n");
-    run.start(std::string(ZoomKey) + "snap before.png\n" + pressSteps("left", 1) +
-              pressSteps("right", 1, 2) + "key Esc\nsnap after.png\n");
+    run.start(std::string(ZoomKey) + "snap before.png\n" + pressSteps("left", {On1, On1}) +
+              pressSteps("right", {On1, On1}, 2) + "key Esc\nsnap after.png\n");
     ASSERT_EQ(run.result.exitCode, 0) << run.result.err;
     const Image before = run.snap("before.png");
     ASSERT_FALSE(before.empty());
@@ -232,7 +264,8 @@ TEST(Zoom, AMapAcrossTheDateLineHoldsPointsWestOfIt) {
     writeMap(run.dir, "Map1.EGA", MapColour[1], "90", "-90", "-180", "180");
     writeMap(run.dir, "Map2.EGA", MapColour[2], "60", "-60", "120", "250");
     run.dir.write("quivenal.dat", "10 -170 Home\n");
-    run.start(std::string(ZoomKey) + pressSteps("left", 2) + "key Esc\n");
+    run.start(std::string(ZoomKey) + pressSteps("left", {{18, 156}, {345, 146}, {18, 156}}) +
+              "key Esc\n");
     ASSERT_EQ(run.result.exitCode, 0) << run.result.err;
     EXPECT_EQ(mapInTool(run.snap("step1.png")), 2);
     EXPECT_EQ(mapInTool(run.snap("step2.png")), 1);
@@ -260,7 +293,8 @@ TEST(Zoom, APointWestOfTheMapIsKeptThoughTheCursorStopsAtTheEdge) {
     // On map 2 the place at 150 W lies west of the map: its pixel is column 0, where the
     // cursor cannot stand, so it stands in column 1.
     run.dir.write("quivenal.dat", "40 -150 Home\n");
-    run.start(std::string(ZoomKey) + "snap start.png\n" + pressSteps("left", 1) + "key Esc\n",
+    run.start(std::string(ZoomKey) + "snap start.png\n" + pressSteps("left", {{1, 140}, {53, 97}}) +
+                  "key Esc\n",
               {"MAP2"});
     ASSERT_EQ(run.result.exitCode, 0) << run.result.err;
     EXPECT_TRUE(isCursorAt(run.snap("start.png"), 1, 140));
@@ -278,8 +312,8 @@ TEST(Zoom, AMapWithItsOwnColoursLeavesTheClocksPaletteToTheMapsAfterIt) {
     writeMap(run.dir, "Map2.EGA", 2, "50", "25", "-130", "-60", "", "!N");
     run.dir.write("quivenal.dat", "40 -75 Home\n");
     // Zoom into map 2 and leave the tool there, then zoom back out to map 1.
-    run.start(std::string(ZoomKey) + pressSteps("left", 1) + "key Esc\nsnap own.png\n" + ZoomKey +
-              pressSteps("left", 1, 2) + "key Esc\nsnap after.png\n");
+    run.start(std::string(ZoomKey) + pressSteps("left", {On1, On2}) + "key Esc\nsnap own.png\n" +
+              ZoomKey + pressSteps("left", {On2, On1}, 2) + "key Esc\nsnap after.png\n");
     ASSERT_EQ(run.result.exitCode, 0) << run.result.err;
     const uint32_t standardColour2 = testsupport::egaColour(0x02);
     EXPECT_EQ(run.snap("own.png").at(SampleX, SampleY), standardColour2);
@@ -370,6 +404,13 @@ TEST(Measure, ReadOutOfPositionsAndDistances) {
          "key Home\n" + repeat("key 6\n", 8) + repeat("key 2\n", 42) + Rest + repeat("key 8\n", 4),
          {"1:    0 00 00N   0 00 00E", "2:    0 00 00N  90 00 00E", "3:   66 20 34S 144 00 00W"},
          {"1-2: 9999.7 km/ 6214.1 mi", "", ""}},
+        // The mouse moves the pointer to (300, 150): 90 - 150 x 180 / 350 and
+        // 300 x 0.5625 - 180.
+        {"moved by the mouse",
+         "0 0 One\n0 90 Two\n10 10 Three\n",
+         "mouse 300 150\n",
+         {"", "", "3:   12 51 25N  11 15 00W"},
+         {"", "", ""}},
         // Angles are wrapped to -180..180 first; zero counts as north and east.
         {"wrapped and southern angles",
          "-0.5 190 One\n0 0 Two\n10 10 Three\n",

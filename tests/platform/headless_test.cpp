@@ -62,20 +62,22 @@ TEST(ScriptFeedingTest, MouseTicksAndClockCommands) {
     useScript("mouse 900 -4 left middle\nticks 5\nclock 2001-02-03T04:05:06\nclock +60\n"
               "mouse 10 20\n");
     EXPECT_TRUE(mouse::isDriverInstalled()); // the script uses the mouse
-    bios::shiftFlags();
+    // With a mouse the position read is the poll's wait: a move lands before it is read, and
+    // the shift flags read after it takes no command.
     mouse::Registers r{3, 0, 0, 0};
     mouse::interrupt(r);
     EXPECT_EQ(r.cx, 639);
     EXPECT_EQ(r.dx, 0);
     EXPECT_EQ(r.bx, 5);
     bios::shiftFlags();
+    EXPECT_EQ(bios::tickCount(), 0u);
+    r = {3, 0, 0, 0};
+    mouse::interrupt(r);
     EXPECT_EQ(bios::tickCount(), 5u);
     const dos::DateTime now = dos::readDateTime();
     EXPECT_EQ(now.year, 2001);
     EXPECT_EQ(now.minute, 6);
     EXPECT_EQ(now.second, 6);
-    r = {3, 0, 0, 0};
-    mouse::interrupt(r);
     EXPECT_EQ(r.cx, 10);
     EXPECT_EQ(r.bx, 0);
 }
@@ -202,8 +204,9 @@ TEST_F(DemoRunTest, EndsAreReportedWithTheirCodes) {
         {"key Esc\npasses 2\n", 0, "demo: done after 2 passes\n"},
         {"# used up at once\n", 0, ""},
         {"snap no/such/dir/x.png\n", 101, "demo: abnormal end, code 101\n"},
-        // the pointer mode ends on a button; the pass wait hands "q" to the display passes
-        {"key p\nmouse 5 5\nmouse 5 5 right\npasses 1\nkey q\n", 0, "demo: done after 4 passes\n"},
+        // the pointer mode ends on the button its first read finds; one pass goes by before
+        // "q" comes
+        {"key p\nmouse 5 5\nmouse 5 5 right\npasses 1\nkey q\n", 0, "demo: done after 5 passes\n"},
     };
     for (const auto& c : cases) {
         dir.write("end.script", c.script);
