@@ -9,8 +9,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <string>
+#include <type_traits>
 #include <unistd.h>
 
 #include "platform/backend.h"
@@ -21,6 +23,83 @@
 namespace platform {
 
 namespace {
+
+// The SDL library, opened when a window is: a run without one never maps it (and the dozens
+// of display and sound libraries it brings), which keeps headless runs small.
+struct SdlLibrary {
+    decltype(&::SDL_UpperBlitScaled) UpperBlitScaled = nullptr;
+    decltype(&::SDL_CloseAudioDevice) CloseAudioDevice = nullptr;
+    decltype(&::SDL_CreateRGBSurfaceWithFormatFrom) CreateRGBSurfaceWithFormatFrom = nullptr;
+    decltype(&::SDL_CreateWindow) CreateWindow = nullptr;
+    decltype(&::SDL_DestroyWindow) DestroyWindow = nullptr;
+    decltype(&::SDL_FillRect) FillRect = nullptr;
+    decltype(&::SDL_FreeSurface) FreeSurface = nullptr;
+    decltype(&::SDL_GetCurrentVideoDriver) GetCurrentVideoDriver = nullptr;
+    decltype(&::SDL_GetDisplayUsableBounds) GetDisplayUsableBounds = nullptr;
+    decltype(&::SDL_GetError) GetError = nullptr;
+    decltype(&::SDL_GetWindowSurface) GetWindowSurface = nullptr;
+    decltype(&::SDL_Init) Init = nullptr;
+    decltype(&::SDL_InitSubSystem) InitSubSystem = nullptr;
+    decltype(&::SDL_MapRGB) MapRGB = nullptr;
+    decltype(&::SDL_OpenAudioDevice) OpenAudioDevice = nullptr;
+    decltype(&::SDL_PauseAudioDevice) PauseAudioDevice = nullptr;
+    decltype(&::SDL_PollEvent) PollEvent = nullptr;
+    decltype(&::SDL_Quit) Quit = nullptr;
+    decltype(&::SDL_SetHint) SetHint = nullptr;
+    decltype(&::SDL_ShowCursor) ShowCursor = nullptr;
+    decltype(&::SDL_StartTextInput) StartTextInput = nullptr;
+    decltype(&::SDL_UpdateWindowSurface) UpdateWindowSurface = nullptr;
+    decltype(&::SDL_WaitEventTimeout) WaitEventTimeout = nullptr;
+    decltype(&::SDL_WarpMouseInWindow) WarpMouseInWindow = nullptr;
+};
+SdlLibrary sdl;
+
+bool loadSdlLibrary(std::string& error) {
+    static void* library = nullptr;
+    if (library != nullptr) return true;
+    void* opened = dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
+    if (opened == nullptr) {
+        error = dlerror();
+        return false;
+    }
+    bool isComplete = true;
+    const auto bind = [opened, &isComplete](auto& function, const char* name) {
+        function =
+            reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(opened, name));
+        isComplete = isComplete && function != nullptr;
+    };
+    bind(sdl.UpperBlitScaled, "SDL_UpperBlitScaled");
+    bind(sdl.CloseAudioDevice, "SDL_CloseAudioDevice");
+    bind(sdl.CreateRGBSurfaceWithFormatFrom, "SDL_CreateRGBSurfaceWithFormatFrom");
+    bind(sdl.CreateWindow, "SDL_CreateWindow");
+    bind(sdl.DestroyWindow, "SDL_DestroyWindow");
+    bind(sdl.FillRect, "SDL_FillRect");
+    bind(sdl.FreeSurface, "SDL_FreeSurface");
+    bind(sdl.GetCurrentVideoDriver, "SDL_GetCurrentVideoDriver");
+    bind(sdl.GetDisplayUsableBounds, "SDL_GetDisplayUsableBounds");
+    bind(sdl.GetError, "SDL_GetError");
+    bind(sdl.GetWindowSurface, "SDL_GetWindowSurface");
+    bind(sdl.Init, "SDL_Init");
+    bind(sdl.InitSubSystem, "SDL_InitSubSystem");
+    bind(sdl.MapRGB, "SDL_MapRGB");
+    bind(sdl.OpenAudioDevice, "SDL_OpenAudioDevice");
+    bind(sdl.PauseAudioDevice, "SDL_PauseAudioDevice");
+    bind(sdl.PollEvent, "SDL_PollEvent");
+    bind(sdl.Quit, "SDL_Quit");
+    bind(sdl.SetHint, "SDL_SetHint");
+    bind(sdl.ShowCursor, "SDL_ShowCursor");
+    bind(sdl.StartTextInput, "SDL_StartTextInput");
+    bind(sdl.UpdateWindowSurface, "SDL_UpdateWindowSurface");
+    bind(sdl.WaitEventTimeout, "SDL_WaitEventTimeout");
+    bind(sdl.WarpMouseInWindow, "SDL_WarpMouseInWindow");
+    if (!isComplete) {
+        error = "libSDL2-2.0.so.0 lacks a function the window needs";
+        dlclose(opened);
+        return false;
+    }
+    library = opened;
+    return true;
+}
 
 constexpr int WindowUnitWidth = 640; // one unit of window size: 640 x 480, 4:3
 constexpr int WindowUnitHeight = 480;
@@ -86,8 +165,8 @@ void tone(int frequencyHz) {
         const int savedError = ::dup(2);
         const int nowhere = ::open("/dev/null", O_WRONLY);
         if (nowhere >= 0) ::dup2(nowhere, 2);
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0)
-            win.audio = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+        if (sdl.InitSubSystem(SDL_INIT_AUDIO) == 0)
+            win.audio = sdl.OpenAudioDevice(nullptr, 0, &want, &have, 0);
         if (savedError >= 0) {
             ::dup2(savedError, 2);
             ::close(savedError);
@@ -99,7 +178,7 @@ void tone(int frequencyHz) {
     if (!win.isAudioOpen) return;
     toneFrequencyHz.store(frequencyHz);
     // A paused device costs nothing while the speaker is silent.
-    SDL_PauseAudioDevice(win.audio, frequencyHz > 0 ? 0 : 1);
+    sdl.PauseAudioDevice(win.audio, frequencyHz > 0 ? 0 : 1);
 }
 
 bool hasGraphicsPictureChanged() {
@@ -188,18 +267,18 @@ void present() {
     if (win.wasGraphics) keepShownPicture();
     renderScreen(win.pixels);
     if (!win.wasGraphics) drawTextCursor();
-    SDL_Surface* surface = SDL_GetWindowSurface(win.window);
+    SDL_Surface* surface = sdl.GetWindowSurface(win.window);
     if (surface == nullptr) return;
     win.area = screenArea(surface->w, surface->h);
     if (win.area.w != surface->w || win.area.h != surface->h)
-        SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+        sdl.FillRect(surface, nullptr, sdl.MapRGB(surface->format, 0, 0, 0));
     if (surface->format->format == SDL_PIXELFORMAT_RGB888 && !SDL_MUSTLOCK(surface)) {
         scaleInto(surface);
     } else {
         SDL_Rect target = win.area;
-        SDL_BlitScaled(win.screen, nullptr, surface, &target);
+        sdl.UpperBlitScaled(win.screen, nullptr, surface, &target);
     }
-    SDL_UpdateWindowSurface(win.window);
+    sdl.UpdateWindowSurface(win.window);
 }
 
 void presentIfChanged() {
@@ -218,7 +297,7 @@ void screenFromWindow(int windowX, int windowY, int& x, int& y) {
 void setMousePosition(int x, int y) {
     const int windowX = win.area.x + (2 * x + 1) * win.area.w / (2 * ScreenWidth);
     const int windowY = win.area.y + (2 * y + 1) * win.area.h / (2 * ScreenHeight);
-    SDL_WarpMouseInWindow(win.window, windowX, windowY);
+    sdl.WarpMouseInWindow(win.window, windowX, windowY);
 }
 
 void moveMouse(int windowX, int windowY) {
@@ -344,8 +423,8 @@ void pressKey(const SDL_Keysym& key) {
 bool takeEvents(bool wait, int timeoutMs) {
     bool isInput = false;
     SDL_Event event;
-    bool hasEvent = wait ? SDL_WaitEventTimeout(&event, std::max(timeoutMs, 1)) != 0
-                         : SDL_PollEvent(&event) != 0;
+    bool hasEvent = wait ? sdl.WaitEventTimeout(&event, std::max(timeoutMs, 1)) != 0
+                         : sdl.PollEvent(&event) != 0;
     while (hasEvent) {
         switch (event.type) {
         case SDL_QUIT:
@@ -387,7 +466,7 @@ bool takeEvents(bool wait, int timeoutMs) {
         default:
             break;
         }
-        hasEvent = SDL_PollEvent(&event) != 0;
+        hasEvent = sdl.PollEvent(&event) != 0;
     }
     return isInput;
 }
@@ -472,17 +551,17 @@ void delay(int milliseconds) {
 }
 
 void closeDisplay() {
-    if (win.isAudioOpen) SDL_CloseAudioDevice(win.audio);
-    if (win.screen != nullptr) SDL_FreeSurface(win.screen);
-    if (win.window != nullptr) SDL_DestroyWindow(win.window);
-    SDL_Quit();
+    if (win.isAudioOpen) sdl.CloseAudioDevice(win.audio);
+    if (win.screen != nullptr) sdl.FreeSurface(win.screen);
+    if (win.window != nullptr) sdl.DestroyWindow(win.window);
+    sdl.Quit();
     win = Window{};
 }
 
 // The largest whole multiple of 640 x 480 that fits the desktop, at least one.
 int fittingScale() {
     SDL_Rect usable{};
-    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 1;
+    if (sdl.GetDisplayUsableBounds(0, &usable) != 0) return 1;
     const int scale =
         std::min((usable.w - 32) / WindowUnitWidth, (usable.h - 64) / WindowUnitHeight);
     return std::max(scale, 1);
@@ -499,25 +578,26 @@ bool openWindow(const HostOptions& options, std::string& error) {
         error = "DISPLAY is not set";
         return false;
     }
+    if (!loadSdlLibrary(error)) return false;
     // The display named by the environment, so no other driver is tried and heard from.
     const bool hasX11 = x11Display != nullptr && *x11Display != 0;
     const bool hasWayland = waylandDisplay != nullptr && *waylandDisplay != 0;
     if (std::getenv("SDL_VIDEODRIVER") == nullptr && hasX11 != hasWayland)
-        SDL_SetHint(SDL_HINT_VIDEODRIVER, hasX11 ? "x11" : "wayland");
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+        sdl.SetHint(SDL_HINT_VIDEODRIVER, hasX11 ? "x11" : "wayland");
+    sdl.SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    sdl.SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     // The window surface without a renderer behind it: plain shared-memory images.
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        error = SDL_GetError();
-        SDL_Quit();
+    sdl.SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    if (sdl.Init(SDL_INIT_VIDEO) != 0) {
+        error = sdl.GetError();
+        sdl.Quit();
         return false;
     }
     // Drivers that draw nowhere are no display.
-    const std::string driver = SDL_GetCurrentVideoDriver();
+    const std::string driver = sdl.GetCurrentVideoDriver();
     if (driver == "offscreen" || driver == "dummy" || driver == "evdev") {
         error = "the video driver " + driver + " shows nothing";
-        SDL_Quit();
+        sdl.Quit();
         return false;
     }
     const int scale = options.scale > 0 ? options.scale : fittingScale();
@@ -525,20 +605,20 @@ bool openWindow(const HostOptions& options, std::string& error) {
     if (options.isFullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     win = Window{};
     win.window =
-        SDL_CreateWindow(programTitle().c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+        sdl.CreateWindow(programTitle().c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                          WindowUnitWidth * scale, WindowUnitHeight * scale, flags);
     if (win.window != nullptr)
         win.screen =
-            SDL_CreateRGBSurfaceWithFormatFrom(win.pixels.data(), ScreenWidth, ScreenHeight, 32,
+            sdl.CreateRGBSurfaceWithFormatFrom(win.pixels.data(), ScreenWidth, ScreenHeight, 32,
                                                ScreenWidth * 4, SDL_PIXELFORMAT_RGB888);
-    if (win.screen == nullptr || SDL_GetWindowSurface(win.window) == nullptr) {
-        error = SDL_GetError();
+    if (win.screen == nullptr || sdl.GetWindowSurface(win.window) == nullptr) {
+        error = sdl.GetError();
         closeDisplay();
         return false;
     }
-    SDL_StartTextInput();
+    sdl.StartTextInput();
     // The programs draw their own pointer, as they did over a mouse driver that shows none.
-    SDL_ShowCursor(SDL_DISABLE);
+    sdl.ShowCursor(SDL_DISABLE);
     win.isPaced = options.fps > 0;
     win.refreshNs = 1'000'000'000LL / (options.fps > 0 ? options.fps : 60);
 
