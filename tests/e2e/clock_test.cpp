@@ -16,46 +16,13 @@
 namespace {
 
 using testsupport::Image;
+using testsupport::readText;
 using testsupport::RunOptions;
 using testsupport::RunResult;
 using testsupport::TempDir;
 
 constexpr int LegendUpperRow = 321;
 constexpr int LegendLowerRow = 335;
-constexpr int GlyphRows = 14;
-
-std::vector<uint8_t> romFont() {
-    std::ifstream file(std::string(QUIVENAL_SOURCE_DIR) + "/data/14x9.fon", std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
-
-// Reads the text drawn in the 8 x 14 font on an opaque background from (x, y): one character
-// per 8-pixel cell of colours fg and bg whose fg pixels match a glyph exactly; stops at the
-// first cell that is not such a character.
-std::string readText(const Image& image, int x, int y, uint32_t fg, uint32_t bg,
-                     int maxLength = 80) {
-    static const std::vector<uint8_t> font = romFont();
-    std::string text;
-    for (int cell = 0; cell < maxLength && x + 8 * cell + 8 <= image.width; ++cell) {
-        uint8_t rows[GlyphRows];
-        for (int r = 0; r < GlyphRows; ++r) {
-            rows[r] = 0;
-            for (int c = 0; c < 8; ++c) {
-                const uint32_t pixel = image.at(x + 8 * cell + c, y + r);
-                if (pixel == fg)
-                    rows[r] |= static_cast<uint8_t>(0x80 >> c);
-                else if (pixel != bg)
-                    return text;
-            }
-        }
-        int found = -1;
-        for (int code = 32; code < 256 && found < 0; ++code)
-            if (std::equal(rows, rows + GlyphRows, font.begin() + code * GlyphRows)) found = code;
-        if (found < 0) break;
-        text += static_cast<char>(found);
-    }
-    return text;
-}
 
 // A legend line is centred: its left edge at Round((639 - 8 * length) / 2).
 int centredX(std::size_t length) {

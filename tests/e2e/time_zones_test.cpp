@@ -5,8 +5,6 @@
 
 #include <cmath>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -18,44 +16,12 @@ namespace {
 using testsupport::Image;
 
 constexpr int LegendRow = 335; // the legend's bottom line: sun position and time
-constexpr int GlyphHeight = 14;
-
-std::vector<uint8_t> legendFont() {
-    std::ifstream in(std::string(QUIVENAL_SOURCE_DIR) + "/data/14x9.fon", std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// The legend line of that length, centred: the run of cells in the legend's colours from
-// its left edge, each matched against the font.
+// The legend line of that length, centred, in the legend's colours 12 on 4 as the clock's
+// start-up palette shows them.
 std::string readLegendLine(const Image& image, int top, std::size_t length) {
-    // Legend colours 12 on 4, as the clock's start-up palette shows them.
-    const uint32_t foreground = testsupport::egaColour(palette[12]);
-    const uint32_t background = testsupport::egaColour(palette[4]);
-    const std::vector<uint8_t> font = legendFont();
-    if (font.size() < 256 * GlyphHeight) return "(no font)";
-    int x = static_cast<int>(std::nearbyint((639.0 - 8.0 * static_cast<double>(length)) / 2));
-    std::string text;
-    for (; x + 8 <= image.width; x += 8) {
-        std::vector<uint8_t> rows(GlyphHeight);
-        bool isLegendCell = true;
-        for (int r = 0; r < GlyphHeight; ++r)
-            for (int c = 0; c < 8; ++c) {
-                const uint32_t colour = image.at(x + c, top + r);
-                if (colour == foreground)
-                    rows[r] |= 0x80 >> c;
-                else if (colour != background)
-                    isLegendCell = false;
-            }
-        if (!isLegendCell) break;
-        char found = '?';
-        for (int code = 32; code < 127; ++code)
-            if (std::equal(rows.begin(), rows.end(), font.begin() + code * GlyphHeight)) {
-                found = static_cast<char>(code);
-                break;
-            }
-        text += found;
-    }
-    return text;
+    const int x = static_cast<int>(std::nearbyint((639.0 - 8.0 * static_cast<double>(length)) / 2));
+    return testsupport::readText(image, x, top, testsupport::egaColour(palette[12]),
+                                 testsupport::egaColour(palette[4]));
 }
 
 struct ClockRun {

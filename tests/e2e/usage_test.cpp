@@ -38,34 +38,7 @@ long countInBox(const Image& image, int left, int top, int right, int bottom, ui
     return count;
 }
 
-constexpr int GlyphRows = 14;
-
-// Reads the text drawn in the 8 x 14 font from (x, y): one character per 8-pixel cell whose
-// pixels are all fg or bg and whose fg pixels form a glyph exactly; stops at any other cell.
-std::string readText(const Image& image, int x, int y, uint32_t fg, uint32_t bg) {
-    static const std::vector<uint8_t> font = [] {
-        std::ifstream file(std::string(QUIVENAL_SOURCE_DIR) + "/data/14x9.fon", std::ios::binary);
-        return std::vector<uint8_t>(std::istreambuf_iterator<char>(file), {});
-    }();
-    std::string text;
-    for (; x + 8 <= image.width; x += 8) {
-        uint8_t rows[GlyphRows] = {};
-        for (int r = 0; r < GlyphRows; ++r)
-            for (int c = 0; c < 8; ++c) {
-                const uint32_t pixel = image.at(x + c, y + r);
-                if (pixel == fg)
-                    rows[r] |= static_cast<uint8_t>(0x80 >> c);
-                else if (pixel != bg)
-                    return text;
-            }
-        int found = -1;
-        for (int code = 32; code < 256 && found < 0; ++code)
-            if (std::equal(rows, rows + GlyphRows, font.begin() + code * GlyphRows)) found = code;
-        if (found < 0) break;
-        text += static_cast<char>(found);
-    }
-    return text;
-}
+using testsupport::readText;
 
 struct ClockRun {
     TempDir dir;

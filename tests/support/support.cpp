@@ -293,4 +293,33 @@ uint32_t defaultColour(int index) {
     return egaColour(codes[index & 15]);
 }
 
+std::string readText(const Image& image, int x, int y, uint32_t fg, uint32_t bg, int maxLength) {
+    constexpr int GlyphRows = 14;
+    static const std::vector<uint8_t> font = [] {
+        std::ifstream file(std::string(QUIVENAL_SOURCE_DIR) + "/data/14x9.fon", std::ios::binary);
+        return std::vector<uint8_t>(std::istreambuf_iterator<char>(file), {});
+    }();
+    if (font.size() < 256 * GlyphRows) return "(no font)";
+    std::string text;
+    for (int cell = 0; cell < maxLength && x >= 0 && x + 8 <= image.width && y >= 0 &&
+                       y + GlyphRows <= image.height;
+         ++cell, x += 8) {
+        uint8_t rows[GlyphRows] = {};
+        for (int r = 0; r < GlyphRows; ++r)
+            for (int c = 0; c < 8; ++c) {
+                const uint32_t pixel = image.at(x + c, y + r);
+                if (pixel == fg)
+                    rows[r] |= static_cast<uint8_t>(0x80 >> c);
+                else if (pixel != bg)
+                    return text;
+            }
+        int found = -1;
+        for (int code = 32; code < 256 && found < 0; ++code)
+            if (std::equal(rows, rows + GlyphRows, font.begin() + code * GlyphRows)) found = code;
+        if (found < 0) break;
+        text += static_cast<char>(found);
+    }
+    return text;
+}
+
 } // namespace testsupport

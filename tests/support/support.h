@@ -103,4 +103,10 @@ long countColour(const Image& image, uint32_t colour);
 uint32_t egaColour(uint8_t code);
 uint32_t defaultColour(int index);
 
+// Reads text drawn in the bundled 8 x 14 font on an opaque background from (x, y): one
+// character per 8-pixel cell whose pixels are all fg or bg and whose fg pixels form a glyph
+// exactly; stops at the first cell that is not such a character.
+std::string readText(const Image& image, int x, int y, uint32_t fg, uint32_t bg,
+                     int maxLength = 80);
+
 } // namespace testsupport
