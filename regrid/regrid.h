@@ -1,6 +1,6 @@
-// REGRID, the map converter: its two file specifications, the report it writes to standard
-// output, and the pass over the matching files that decodes each map into page 0, cleans its
-// header, recolours maps of the old convention and writes them out again.
+// REGRID, the map converter: its two file patterns (input and output), the report it writes to
+// standard output, and the pass over the matching files that decodes each map into page 0, cleans
+// its header, recolours maps of the old convention and writes them out again.
 #pragma once
 
 #include <string>

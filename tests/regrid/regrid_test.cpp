@@ -1,4 +1,4 @@
-// The converter's file specifications: capitals, path, extension, and the output names of a
+// The converter's file patterns: capitals, path, extension, and the output names of a
 // wild-card run; the kind a marker names.
 #include "regrid/regrid.h"
 
