@@ -1,11 +1,11 @@
 #include "common/mapfile.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstring>
 #include <memory>
 #include <vector>
 
+#include "common/numbers.h"
 #include "ega/ega.h"
 #include "platform/adapter.h"
 
@@ -137,37 +137,8 @@ void setHeaderField(MapHeader& header, int field, std::string_view text) {
     std::memcpy(bytes + 1, text.data(), length);
 }
 
-// A number is an optional sign, digits with an optional fraction, and an optional exponent;
-// leading blanks are skipped. Anything else, or a value beyond the range of a real, is 0.
 double parseNumber(std::string_view text) {
-    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-    bool negative = false;
-    if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
-        negative = text.front() == '-';
-        text.remove_prefix(1);
-    }
-    std::size_t p = 0;
-    auto digits = [&] {
-        const std::size_t from = p;
-        while (p < text.size() && text[p] >= '0' && text[p] <= '9') ++p;
-        return p - from;
-    };
-    std::size_t mantissaDigits = digits();
-    if (p < text.size() && text[p] == '.') {
-        ++p;
-        mantissaDigits += digits();
-    }
-    if (mantissaDigits == 0) return 0;
-    if (p < text.size() && (text[p] == 'e' || text[p] == 'E')) {
-        ++p;
-        if (p < text.size() && (text[p] == '+' || text[p] == '-')) ++p;
-        if (digits() == 0) return 0;
-    }
-    if (p != text.size()) return 0;
-    double value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc{} || end != text.data() + text.size()) return 0;
-    return negative ? -value : value;
+    return textToReal(text).value_or(0);
 }
 
 double headerNumber(const MapHeader& header, int field) {

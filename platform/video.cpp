@@ -39,10 +39,11 @@ void setVideoMode(uint8_t mode) {
 void selectDisplayPage(int page) {
     const uint16_t before = adapter::card.shownPageOffset;
     const uint16_t after = page == 1 ? adapter::Page1Offset : adapter::Page0Offset;
-    const bool identical =
-        adapter::isGraphicsMode() && before != after && arePagesIdentical(before, after);
     adapter::selectShownPage(page);
-    if (platform::backend.pageSelected != nullptr) platform::backend.pageSelected(identical);
+    // Only a backend that rests on an unchanged picture needs the two pages compared.
+    if (platform::backend.pageSelected != nullptr)
+        platform::backend.pageSelected(adapter::isGraphicsMode() && before != after &&
+                                       arePagesIdentical(before, after));
     platform::pump();
 }
 

@@ -1,9 +1,9 @@
 #include "quivenal/places.h"
 
-#include <charconv>
 #include <cmath>
 #include <string>
 
+#include "common/numbers.h"
 #include "platform/files.h"
 #include "quivenal/labels.h"
 #include "quivenal/state.h"
@@ -22,13 +22,6 @@ SplitResult blankSplit() {
     SplitResult blank;
     blank.fieldSeparator.fill(' ');
     return blank;
-}
-
-// The length of a run of digits starting at `at`.
-std::size_t digitRun(std::string_view text, std::size_t at) {
-    std::size_t end = at;
-    while (end < text.size() && isDigit(text[end])) ++end;
-    return end - at;
 }
 
 } // namespace
@@ -63,35 +56,11 @@ void splitFields(std::string_view line) {
 }
 
 bool parseReal(std::string_view text, double& value) {
-    // Optional sign, digits with an optional fraction (at least one digit), optional exponent;
-    // the number must fill the whole text.
-    std::size_t at = 0;
-    bool negative = false;
-    if (at < text.size() && (text[at] == '+' || text[at] == '-')) negative = text[at++] == '-';
-    const std::size_t start = at;
-    const std::size_t whole = digitRun(text, at);
-    at += whole;
-    std::size_t fraction = 0;
-    if (at < text.size() && text[at] == '.') {
-        fraction = digitRun(text, at + 1);
-        at += 1 + fraction;
-    }
-    if (whole + fraction == 0) return false;
-    if (at < text.size() && (text[at] == 'e' || text[at] == 'E')) {
-        std::size_t exponentAt = at + 1;
-        if (exponentAt < text.size() && (text[exponentAt] == '+' || text[exponentAt] == '-'))
-            ++exponentAt;
-        const std::size_t exponent = digitRun(text, exponentAt);
-        if (exponent == 0) return false;
-        at = exponentAt + exponent;
-    }
-    if (at != text.size()) return false;
-    double magnitude = 0;
-    const auto result = std::from_chars(text.data() + start, text.data() + at, magnitude);
-    // Too large (or too small) for a real: not a number.
-    if (result.ec != std::errc{} || !std::isfinite(magnitude)) return false;
-    value = negative ? -magnitude : magnitude;
-    return true;
+    // A field never begins with a blank, so a blank in front is no number here.
+    if (!text.empty() && text.front() == ' ') return false;
+    const std::optional<double> number = textToReal(text);
+    if (number) value = *number;
+    return number.has_value();
 }
 
 double realOrZero(std::string_view text) {

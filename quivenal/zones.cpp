@@ -4,7 +4,7 @@
 #include <cctype>
 #include <cmath>
 
-#include "quivenal/keywords.h"
+#include "common/numbers.h"
 #include "quivenal/places.h"
 #include "quivenal/state.h"
 

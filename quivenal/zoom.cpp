@@ -4,12 +4,12 @@
 #include <string>
 
 #include "common/mapfile.h"
+#include "common/numbers.h"
 #include "ega/ega.h"
 #include "ega/pointer.h"
 #include "platform/exitchain.h"
 #include "platform/files.h"
 #include "quivenal/display.h"
-#include "quivenal/keywords.h"
 #include "quivenal/maploader.h"
 #include "quivenal/palette.h"
 #include "quivenal/places.h"

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/mapfile.h"
+#include "common/numbers.h"
 #include "ega/draw.h"
 #include "ega/ega.h"
 #include "platform/adapter.h"
@@ -72,10 +73,9 @@ struct UsageError {
 };
 
 bool parseNumber(std::string_view text, double& value) {
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-    const char* end = text.data() + text.size();
-    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
-    return ec == std::errc() && ptr == end && std::isfinite(value);
+    const std::optional<double> number = textToReal(text);
+    if (number) value = *number;
+    return number.has_value();
 }
 
 // The shortest decimal text of at most 7 characters that is nearest to the value.

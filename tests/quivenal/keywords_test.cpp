@@ -1,3 +1,4 @@
+#include "common/numbers.h"
 #include "quivenal/keywords.h"
 
 #include <gtest/gtest.h>
