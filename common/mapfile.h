@@ -23,6 +23,14 @@ constexpr int MarkerField = 12;
 // alternating) costs two, so 4 + 2 x 28,000 bytes, rounded up to whole records.
 constexpr int MaxBlockBytes = 4 + 2 * DecodedPlaneBytes;
 constexpr int EncodeBufferBytes = ((MaxBlockBytes + 127) / 128) * 128;
+
+// The colours of a map's features in the current convention ("!1"); plane 3 is left to the
+// sunlit-area shading, so the same features lit are these colours plus 8.
+constexpr uint8_t BoundaryColour = 0;
+constexpr uint8_t OceanColour = 1;
+constexpr uint8_t LandColour = 2;
+constexpr uint8_t CoastColour = 3;
+constexpr uint8_t GridLineColour = 6;
 static_assert(EncodeBufferBytes <= HeapBufferBytes, "every block the encoder writes can be staged");
 
 struct MapHeader {

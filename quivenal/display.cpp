@@ -61,3 +61,12 @@ void resetShadingPlane() {
     // plane 3 comes back. LIGHT and DARK draw neither, so they leave the plane alone.
     if (settings.screenMode == NormMode || settings.screenMode == RevMode) restoreOwnPlane3();
 }
+
+void enterToolDisplay(uint8_t backgroundColour) {
+    switchDisplay(GraphicsFlag | ResetShadingFlag);
+    ega::egaState.planeMask = 15;
+    ega::egaState.backgroundColour = backgroundColour;
+    ega::egaState.colour = 15;
+    setWriteFunction(0);
+    ega::setDrawingState(-1, -1);
+}

@@ -18,7 +18,11 @@ constexpr int ShowPage1Flag = 4;
 constexpr int ResetShadingFlag = 8;
 
 void switchDisplay(int flags);
-void setWriteFunction(int mode); // 2 XOR, anything else replace
+void setWriteFunction(int mode);
+
+// The pointing tools' display: page 0 drawn and shown, shading plane reset, all planes,
+// colour 15 on the given text background, replace.
+void enterToolDisplay(uint8_t backgroundColour); // 2 XOR, anything else replace
 
 // The display cycle's reset of the shading plane of the page being drawn, before each pass:
 // all ones in LIGHT, all zeros otherwise; for a map that brings its own colours, in NORM and

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "common/mapfile.h"
 #include "ega/draw.h"
 #include "ega/ega.h"
 #include "ega/text.h"
@@ -13,9 +14,6 @@
 
 namespace {
 
-constexpr uint8_t OceanColour = 1;
-constexpr uint8_t LandColour = 2;
-constexpr uint8_t LineColour = 6;
 constexpr uint8_t LabelColour = 15;
 constexpr uint8_t MarkerColour = 15;
 constexpr uint8_t LabelFontSlot = 2; // the 8 x 8 font
@@ -26,7 +24,8 @@ constexpr int LabelCharWidth = 8;
 constexpr int MaxLinesTried = 2000;
 
 void setGridPixel(int16_t x, int16_t y) {
-    if (ega::isPixelColour(x, y, OceanColour) || ega::isPixelColour(x, y, LandColour))
+    if (ega::isPixelColour(x, y, mapfile::OceanColour) ||
+        ega::isPixelColour(x, y, mapfile::LandColour))
         ega::plotPixel(x, y);
 }
 
@@ -45,12 +44,12 @@ void drawLabel(int16_t x, int16_t y, const std::string& text) {
 } // namespace
 
 void gridLineAcross(int16_t x1, int16_t y, int16_t x2) {
-    ega::egaState.colour = LineColour;
+    ega::egaState.colour = mapfile::GridLineColour;
     for (int x = x1; x <= x2; ++x) setGridPixel(static_cast<int16_t>(x), y);
 }
 
 void gridLineDown(int16_t x, int16_t y1, int16_t y2) {
-    ega::egaState.colour = LineColour;
+    ega::egaState.colour = mapfile::GridLineColour;
     for (int y = y1; y <= y2; ++y) setGridPixel(x, static_cast<int16_t>(y));
 }
 

@@ -18,7 +18,6 @@ LoadState loadState;
 namespace {
 
 constexpr uint8_t AllPlanes = 15;
-constexpr uint8_t OceanColour = 1;
 constexpr uint8_t FrameColour = 15;
 constexpr uint8_t TitleColour = 15;
 constexpr std::size_t MaxTitleLength = 30;
@@ -172,7 +171,7 @@ void loadMap() {
         ownPlane3.kept = false;
         ega::setDrawingState(ega::ReplaceFunction, -1);
         programGraphics(adapter::BitMaskIndex, 0xFF);
-        ega::fillPage(ega::egaState.drawAddress, OceanColour, AllPlanes);
+        ega::fillPage(ega::egaState.drawAddress, mapfile::OceanColour, AllPlanes);
     }
 
     setViewport(bounds);

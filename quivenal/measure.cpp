@@ -144,12 +144,7 @@ void measureDistances() {
     const ega::VideoAddress page0 = state.page0Address.value_or(ega::Page0Address);
     const ega::VideoAddress page1 = state.page1Address.value_or(ega::Page1Address);
     if (displaySwitch.shownPage == 0) ega::copyPage(page0, page1, 15);
-    switchDisplay(GraphicsFlag | ResetShadingFlag);
-    ega::egaState.planeMask = 15;
-    ega::egaState.backgroundColour = 12;
-    ega::egaState.colour = 15;
-    setWriteFunction(0);
-    ega::setDrawingState(-1, -1);
+    enterToolDisplay(12);
     ega::setPalette(toolPalette);
     drawBand();
 

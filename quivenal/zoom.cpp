@@ -160,12 +160,7 @@ void zoomMaps() {
     for (int i = 1; i <= mapListState.mapCount; ++i)
         if (mapListState.mapList[i].number == settings.mapNumber) current = i;
 
-    switchDisplay(GraphicsFlag | ResetShadingFlag);
-    ega::egaState.planeMask = 15;
-    ega::egaState.backgroundColour = 4;
-    ega::egaState.colour = 15;
-    setWriteFunction(0);
-    ega::setDrawingState(-1, -1);
+    enterToolDisplay(4);
 
     double latitude = placeData.slots[1].latitude;
     double longitude = placeData.slots[1].longitude;

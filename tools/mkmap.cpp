@@ -25,12 +25,6 @@ namespace {
 constexpr int BadInputExit = 2;
 constexpr int WriteFailedExit = 1;
 
-// The colours of the features on the map.
-constexpr int BoundaryColour = 0;
-constexpr int OceanColour = 1;
-constexpr int LandColour = 2;
-constexpr int CoastColour = 3;
-
 constexpr std::size_t TitleFieldCount = 3;
 constexpr std::size_t MaxTitleLength = TitleFieldCount * 7;
 constexpr std::size_t MaxBoundLength = 7;
@@ -201,29 +195,29 @@ void drawMap(const mkmap::MapLayers& layers, const mkmap::Projection& p, const O
     ega::resetEga();
     ega::enterGraphics();
     ega::egaState.planeMask = 15;
-    ega::fillPage(ega::Page0Address, OceanColour, 0x0F);
+    ega::fillPage(ega::Page0Address, mapfile::OceanColour, 0x0F);
 
-    ega::setDrawingState(ega::ReplaceFunction, LandColour);
+    ega::setDrawingState(ega::ReplaceFunction, mapfile::LandColour);
     for (const mkmap::GeoPolygon& polygon : layers.land) fillSpans(mkmap::polygonSpans(p, polygon));
 
     std::vector<const mkmap::GeoPolygon*> lakes;
     for (const mkmap::GeoPolygon& lake : layers.lakes)
         if (mkmap::polygonPixelSize(p, lake) >= o.minLakePixels) lakes.push_back(&lake);
-    ega::setDrawingState(ega::ReplaceFunction, OceanColour);
+    ega::setDrawingState(ega::ReplaceFunction, mapfile::OceanColour);
     for (const mkmap::GeoPolygon* lake : lakes) fillSpans(mkmap::polygonSpans(p, *lake));
 
     if (o.rivers)
         for (const mkmap::GeoLine& line : layers.rivers)
             drawSegments(mkmap::lineSegments(p, line, false));
 
-    ega::setDrawingState(ega::ReplaceFunction, CoastColour);
+    ega::setDrawingState(ega::ReplaceFunction, mapfile::CoastColour);
     for (const mkmap::GeoLine& line : layers.coastlines)
         drawSegments(mkmap::lineSegments(p, line, false));
     for (const mkmap::GeoPolygon* lake : lakes)
         for (const mkmap::GeoLine& ring : lake->rings)
             drawSegments(mkmap::lineSegments(p, ring, true));
 
-    if (o.borders || o.states) ega::setDrawingState(ega::ReplaceFunction, BoundaryColour);
+    if (o.borders || o.states) ega::setDrawingState(ega::ReplaceFunction, mapfile::BoundaryColour);
     if (o.states)
         for (const mkmap::GeoLine& line : layers.stateBorders)
             drawSegments(mkmap::lineSegments(p, line, false));
