@@ -1,6 +1,7 @@
 #include "quivenal/startup.h"
 
 #include "common/abend.h"
+#include "common/diagnostics.h"
 #include "ega/ega.h"
 #include "ega/pointer.h"
 #include "ega/text.h"
@@ -106,6 +107,7 @@ void resetProgramState() {
     resetEntryState();
     resetDisplaySwitch();
     resetMapList();
+    resetDiagnostics();
     ega::resetEga();
     adapter::resetCard();
 }
