@@ -1,5 +1,7 @@
 #include "platform/options.h"
 
+#include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 
@@ -114,6 +116,22 @@ std::string parseHostOptions(const std::vector<std::string>& arguments, HostOpti
         if (const std::string error = parseOption(argument, options); !error.empty()) return error;
     }
     return {};
+}
+
+std::string hostOptionLike(std::string_view parameter) {
+    if (parameter.size() < 2 || (parameter.front() != '-' && parameter.front() != '/')) return {};
+    std::string_view rest = parameter.substr(1);
+    if (parameter.front() == '-' && rest.front() == '-') rest.remove_prefix(1);
+    std::string option(rest);
+    const std::size_t nameEnd = std::min(option.find('='), option.size());
+    for (std::size_t i = 0; i < nameEnd; ++i)
+        option[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(option[i])));
+    if (option == "h" || option == "?") return "--help";
+    if (option == "v") return "--version";
+    HostOptions scratch;
+    if (nameEnd == 0 || parseOption("--" + option, scratch).starts_with("unknown option"))
+        return {};
+    return "--" + option;
 }
 
 std::string helpText(const ProgramInfo& info) {

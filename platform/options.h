@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/pc.h"
@@ -30,6 +31,10 @@ struct HostOptions {
 // parameters. Returns an empty string, or the message for a bad option.
 std::string parseHostOptions(const std::vector<std::string>& arguments, HostOptions& options,
                              std::vector<std::string>& parameters);
+
+// The host option a parameter that is none was likely meant to be ("-h" and "/?" --help, "-v"
+// --version, "-snapshot=a.png" --snapshot=a.png), or "" when it looks like none.
+std::string hostOptionLike(std::string_view parameter);
 
 // The text of --help.
 std::string helpText(const ProgramInfo& info);

@@ -97,10 +97,12 @@ void askTime() {
 void enterKeywords() {
     switchDisplay(0);
     console::clearScreen();
+    keywordSource = "P prompt";
     do {
         console::write("Enter parameter (null to end) - ");
         applyKeyword(console::readLine(ParamBufferLength));
     } while (!paramBuffer.empty());
+    keywordSource.clear();
     state.pictureCurrent = false;
     state.lastKey = ' ';
 }

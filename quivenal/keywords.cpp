@@ -4,15 +4,21 @@
 #include <cstdio>
 #include <string>
 
+#include "common/diagnostics.h"
 #include "common/numbers.h"
 #include "ega/ega.h"
+#include "platform/files.h"
+#include "platform/options.h"
 #include "platform/pc.h"
 #include "quivenal/ephemeris.h"
 #include "quivenal/help.h"
+#include "quivenal/maploader.h"
 #include "quivenal/palette.h"
 #include "quivenal/places.h"
 #include "quivenal/state.h"
 #include "quivenal/zones.h"
+
+std::string keywordSource;
 
 namespace {
 
@@ -35,6 +41,15 @@ std::optional<int16_t> textToShort(std::string_view text) {
     const auto value = textToInteger(text);
     if (!value || *value < INT16_MIN || *value > INT16_MAX) return std::nullopt;
     return static_cast<int16_t>(*value);
+}
+
+// A warning about the keyword being applied; the built-in keyword is never reported.
+void note(const std::string& message) {
+    if (!keywordSource.empty()) warn(keywordSource, message);
+}
+
+std::string quoted(std::string_view text) {
+    return "\"" + std::string(text) + "\"";
 }
 
 void recomputeKeepVideoMemory() {
@@ -61,8 +76,31 @@ void applyHelp(std::string_view, std::string_view) {
     showHelp(false);
 }
 
+// Says when the map chosen will not be shown: the loader then shows the ocean alone.
+void noteMissingMap(int number) {
+    if (number == 0 || keywordSource.empty()) return;
+    if (number < 0) {
+        note(quoted(paramBuffer) + ": there is no map " + std::to_string(number) +
+             ": no map shown");
+        return;
+    }
+    dos::File file;
+    const std::string name = mapFileName(number);
+    if (dos::openForReading(file, name, dos::FileMode::readRecords) == 0) {
+        dos::abandonFile(file);
+        return;
+    }
+    const char* where = dos::dataPath().empty() ? " here" : " here or in the data folder";
+    note("no " + name + where + ": no map shown");
+}
+
 void applyMap(std::string_view, std::string_view argument) {
-    settings.mapNumber = textToShort(argument).value_or(0);
+    const auto number = textToShort(argument);
+    settings.mapNumber = number.value_or(0);
+    if (!number && !argument.empty())
+        note(quoted(paramBuffer) + ": " + quoted(paramBuffer.substr(3)) +
+             " is not a map number: no map shown");
+    noteMissingMap(settings.mapNumber);
 }
 void applyNoMap(std::string_view, std::string_view) {
     settings.mapNumber = 0;
@@ -130,6 +168,9 @@ void applyZone(std::string_view, std::string_view) {
 
 void applyPcZone(std::string_view upper, std::string_view) {
     zones.pcZone = zones.zoneTable[findZone(upper)];
+    if (!isZoneKnown(upper))
+        note(quoted(paramBuffer) + ": no zone " + zoneKeyOf(upper) +
+             " is defined: the PC clock runs in GMT");
 }
 
 std::string formatted(const char* format, double value) {
@@ -159,8 +200,15 @@ void applyShowZone(std::string_view, std::string_view) {
 }
 
 void applyLine(std::string_view, std::string_view argument) {
-    double spacingDeg = textToReal(argument).value_or(DefaultLineSpacingDeg);
-    if (spacingDeg < MinLineSpacingDeg) spacingDeg = MinLineSpacingDeg;
+    const auto number = textToReal(argument);
+    double spacingDeg = number.value_or(DefaultLineSpacingDeg);
+    if (!number && !argument.empty())
+        note(quoted(paramBuffer) + ": " + quoted(paramBuffer.substr(4)) +
+             " is not a number: lines every 20 degrees");
+    if (spacingDeg < MinLineSpacingDeg) {
+        note(quoted(paramBuffer) + ": below 1 degree: lines every 1 degree");
+        spacingDeg = MinLineSpacingDeg;
+    }
     settings.lineSpacing = spacingDeg;
     settings.showLines = true;
 }
@@ -209,9 +257,12 @@ void applyColour(std::string_view upper, std::string_view) {
     const std::size_t start =
         upper.size() > ColourArgumentLength ? upper.size() - ColourArgumentLength : 0;
     const auto value = textToInteger(upper.substr(start));
-    if (!value || *value < 0) return;
+    const auto ignored = [] {
+        note(quoted(paramBuffer) + ": not COLnxxyy with a feature n from 0 to 7: ignored");
+    };
+    if (!value || *value < 0) return ignored();
     const int32_t feature = *value / 10000;
-    if (feature >= FeatureCount) return;
+    if (feature >= FeatureCount) return ignored();
     palette[feature] = static_cast<uint8_t>(*value % 10000 / 100);
     palette[feature + FeatureCount] = static_cast<uint8_t>(*value % 100);
 }
@@ -220,8 +271,9 @@ void applyColour(std::string_view upper, std::string_view) {
 // case, so the text as typed is read. Keywords typed at the P prompt are the only ones applied
 // once the display pages exist; there an unknown name is reported.
 void applyTz(std::string_view, std::string_view) {
-    if (!defineTimeZone(paramBuffer) && state.page0Address.has_value())
-        console::writeLine("Unknown time zone: " + paramBuffer);
+    if (defineTimeZone(paramBuffer)) return;
+    if (state.page0Address.has_value()) console::writeLine("Unknown time zone: " + paramBuffer);
+    note(quoted(paramBuffer) + ": no such zone in the time-zone database: ignored");
 }
 
 enum class Match { whole, prefix };
@@ -282,15 +334,29 @@ bool matches(const Keyword& keyword, std::string_view upper) {
     return upper.starts_with(keyword.name);
 }
 
+// What a text that is no keyword was likely meant to be.
+std::string unknownKeywordHint(std::string_view text) {
+    const std::string option = platform::hostOptionLike(text);
+    if (!option.empty()) return " (did you mean " + option + "?)";
+    if (!text.empty() && text.front() == ' ') return " (a keyword begins at the start of its line)";
+    if (!text.empty() && text.back() == ' ') return " (a blank after it makes it no keyword)";
+    return {};
+}
+
 } // namespace
 
 void applyKeyword(std::string_view text) {
     paramBuffer = std::string(text.substr(0, ParamBufferLength));
     const std::string upper = upperCaseCopy(paramBuffer);
+    bool isKnown = false;
     for (const Keyword& keyword : keywordTable) {
-        if (matches(keyword, upper))
-            keyword.apply(upper, std::string_view(upper).substr(keyword.name.size()));
+        if (!matches(keyword, upper)) continue;
+        keyword.apply(upper, std::string_view(upper).substr(keyword.name.size()));
+        isKnown = true;
     }
+    if (!isKnown && !paramBuffer.empty())
+        note("unknown keyword " + quoted(paramBuffer) + ": ignored" +
+             unknownKeywordHint(paramBuffer));
     // Whatever the keyword was: drawing on the hidden page needs the mode switches to keep
     // video memory, which some boards get wrong.
     recomputeKeepVideoMemory();
@@ -300,14 +366,16 @@ void readConfigFile() {
     dos::File file;
     if (dos::openForReading(file, "quconfig.dat", dos::FileMode::readText) != 0) return;
     std::string line;
-    for (;;) {
+    for (int lineNumber = 1;; ++lineNumber) {
         try {
             if (!dos::readLine(file, line, ConfigLineLength)) break;
         } catch (const dos::RunError&) {
             // A read error ends the file; what was applied so far stays.
             break;
         }
+        keywordSource = file.hostPath + ":" + std::to_string(lineNumber);
         if (line.size() >= MinConfigKeyword) applyKeyword(line);
     }
+    keywordSource.clear();
     dos::abandonFile(file);
 }

@@ -1,6 +1,7 @@
 // Keywords: applying one to the settings, and the configuration file quconfig.dat.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 // Sets paramBuffer to the text (cut to 80 characters) and applies it. An unknown or malformed
@@ -9,3 +10,7 @@ void applyKeyword(std::string_view text);
 
 // Applies each line of quconfig.dat longer than two characters; a missing file is skipped.
 void readConfigFile();
+
+// Where the keywords applied now come from, named in the warnings about them: "quconfig.dat:3",
+// "command line" or "P prompt". Empty for the built-in keyword, which is never reported.
+extern std::string keywordSource;

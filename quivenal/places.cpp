@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "common/diagnostics.h"
 #include "common/numbers.h"
 #include "platform/files.h"
 #include "quivenal/labels.h"
@@ -72,9 +73,12 @@ namespace {
 
 // The first line of the file when it is not a place: a zone line (one word) or an offset
 // line "H NAME [D]", H the hours the PC clock is behind universal time.
-void applyZoneLine() {
+void applyZoneLine(const std::string& where) {
     if (split.fields[2].empty()) {
         zones.homeZone = zones.zoneTable[findZone(split.fields[1])];
+        if (!isZoneKnown(split.fields[1]))
+            warn(where,
+                 "no zone " + zoneKeyOf(split.fields[1]) + " is defined: times are shown in GMT");
         return;
     }
     const double behindHours = realOrZero(split.fields[1]);
@@ -148,7 +152,23 @@ bool endsName(const std::string& field) {
 
 // Fills the current slot and place from the split place line: latitude, longitude, the
 // name up to an empty field or the options field, then the options and the zone.
-void readPlaceLine(PlaceSlot& slot, Place& place) {
+// A place whose position is not written as numbers lies at 0 there; one without a name is
+// never placed.
+void notePosition(const std::string& where, const PlaceSlot& slot) {
+    double value = 0;
+    if (slot.name.empty()) {
+        if (!split.fields[1].empty())
+            warn(where, "not a place line (latitude longitude name ...): ignored");
+        return;
+    }
+    const char* const axes[] = {"", "latitude", "longitude"};
+    for (int field = 1; field <= 2; ++field)
+        if (!parseReal(split.fields[field], value))
+            warn(where, std::string(axes[field]) + " \"" + split.fields[field] + "\" of " +
+                            slot.name + " is not a number: 0 is used");
+}
+
+void readPlaceLine(PlaceSlot& slot, Place& place, const std::string& where) {
     place = Place{};
     slot.latitude = realOrZero(split.fields[1]);
     slot.longitude = realOrZero(split.fields[2]);
@@ -159,6 +179,7 @@ void readPlaceLine(PlaceSlot& slot, Place& place) {
         slot.name += split.fields[field];
     }
     if (slot.name.size() > PlaceLineLength) slot.name.resize(PlaceLineLength);
+    notePosition(where, slot);
     if (field > FieldCount || split.fields[field].empty()) return;
     applyOptions(std::string_view(split.fields[field]).substr(1), place);
     if (field == FieldCount || split.fields[field + 1].empty()) return;
@@ -170,6 +191,9 @@ void readPlaceLine(PlaceSlot& slot, Place& place) {
         place.timeMode = ZoneTime;
     }
     place.zoneIndex = findZone(zoneText);
+    if (!isZoneKnown(zoneText))
+        warn(where, "no zone " + std::string(zoneText) + " is defined: " + slot.name +
+                        " shows the time in GMT");
 }
 
 struct OpenPlaceFile {
@@ -203,25 +227,28 @@ void placeAndLabelPlaces() {
         return;
     }
     std::string line;
+    int lineNumber = 1;
+    const auto where = [&] { return placeFile.file.hostPath + ":" + std::to_string(lineNumber); };
     dos::readLine(placeFile.file, line, PlaceLineLength);
     splitFields(line);
     bool haveLine = beginsPlaceLine(split.fields[2]);
     if (haveLine)
         zones.homeZone = zones.pcZone;
     else
-        applyZoneLine();
+        applyZoneLine(where());
 
     bool isFirstPlace = true;
     int slot = 1;
     while (placeData.placeCount < MaxPlaces) {
         if (!haveLine) {
             if (!dos::readLine(placeFile.file, line, PlaceLineLength)) break;
+            ++lineNumber;
             splitFields(line);
         }
         haveLine = false;
         const int number = placeData.placeCount + 1;
         Place& place = placeData.places[number];
-        readPlaceLine(placeData.slots[slot], place);
+        readPlaceLine(placeData.slots[slot], place, where());
         if (isFirstPlace) {
             const PlaceSlot& home = placeData.slots[slot];
             state.homeName = home.name.substr(0, HomeNameLength);

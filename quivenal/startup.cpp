@@ -53,11 +53,13 @@ void setBuiltInZone() {
 
 // Host options are taken out by the platform; every parameter left is a keyword.
 void applyCommandLine() {
+    keywordSource = "command line";
     for (int index = 1; index <= dos::paramCount(); ++index) {
         std::string parameter = dos::paramStr(index);
         if (parameter.size() > ParamBufferLength) parameter.resize(ParamBufferLength);
         applyKeyword(parameter);
     }
+    keywordSource.clear();
 }
 
 } // namespace
@@ -108,6 +110,7 @@ void resetProgramState() {
     resetDisplaySwitch();
     resetMapList();
     resetDiagnostics();
+    keywordSource.clear();
     ega::resetEga();
     adapter::resetCard();
 }

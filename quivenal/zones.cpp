@@ -98,7 +98,7 @@ std::string zoneName(const ZoneRule& zone, DayNumber universalTime) {
     return isDaylightTime(zone, universalTime) ? zone.daylightName : zone.standardName;
 }
 
-int findZone(std::string_view text) {
+std::string zoneKeyOf(std::string_view text) {
     if (text.size() > 6 && text.substr(0, 6) == "PCZONE") text.remove_prefix(6);
     std::string key;
     for (const char c : text) {
@@ -106,9 +106,18 @@ int findZone(std::string_view text) {
         if (key.size() == ZoneNameLength) break;
         key += c;
     }
+    return key;
+}
+
+int findZone(std::string_view text) {
+    const std::string key = zoneKeyOf(text);
     for (int i = zones.zoneCount; i >= 1; --i)
         if (zones.zoneTable[i].key == key) return i;
     return 0;
+}
+
+bool isZoneKnown(std::string_view text) {
+    return findZone(text) != 0 || zoneKeyOf(text) == zones.zoneTable[0].key;
 }
 
 void defineZone(std::string_view rawText) {

@@ -38,6 +38,10 @@ void resetZones();
 double zoneOffset(const ZoneRule& zone, DayNumber universalTime); // days
 std::string zoneName(const ZoneRule& zone, DayNumber universalTime);
 int findZone(std::string_view text);
+// The key findZone looks for: a leading "PCZONE" dropped, blanks left out, cut to 7 characters.
+std::string zoneKeyOf(std::string_view text);
+// True when the text names a zone of the table or the built-in GMT; any other falls back to GMT.
+bool isZoneKnown(std::string_view text);
 void defineZone(std::string_view rawText);
 
 // The TZ keyword, "TZ key [name]": the entry of that key follows the database zone of that name,

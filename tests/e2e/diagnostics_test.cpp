@@ -1,0 +1,192 @@
+// What the clock says about input it cannot use: one line on standard error for each thing,
+// naming where it came from, while the picture and the exit code stay those of the same run
+// without the faulty input.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "support/support.h"
+
+namespace {
+
+using testsupport::Image;
+using testsupport::TempDir;
+
+constexpr const char* Clock = "--clock=2026-03-20T12:00:00";
+const std::string Places = "GMT\n51.5 -0.1 London !Y GMT\n40.7 -74.0 New York ! GMT\n";
+
+struct Files {
+    std::string config; // quconfig.dat, none when empty
+    std::string places = Places;
+};
+
+struct ClockRun {
+    int exitCode = -1;
+    std::string err;
+    std::string out;
+    Image picture;
+};
+
+// Runs the clock headless in a directory of its own, the bundled data out of sight unless a
+// data folder is given, and takes the picture of its first pass (or the script's snapshot).
+ClockRun runClock(const Files& files, std::vector<std::string> arguments,
+                  const std::string& script = "", const std::string& dataFolder = "") {
+    TempDir dir;
+    if (!files.config.empty()) dir.write("quconfig.dat", files.config);
+    if (!files.places.empty()) dir.write("quivenal.dat", files.places);
+    std::vector<std::string> all = {"--headless", Clock};
+    if (script.empty())
+        all.push_back("--snapshot=" + dir.file("x.png"));
+    else
+        all.push_back("--script=" + dir.write("script.txt", script));
+    all.insert(all.end(), arguments.begin(), arguments.end());
+    testsupport::RunOptions options;
+    options.directory = dir.path();
+    options.env["TZ"] = "UTC";
+    options.env["QUIVENAL_DATA"] = dataFolder;
+    const auto ran = testsupport::run(testsupport::builtProgram("quivenal"), all, options);
+    return {ran.exitCode, ran.err, ran.out, testsupport::readPng(dir.file("x.png"))};
+}
+
+TEST(Diagnostics, EachIgnoredInputIsNamedOnceAndChangesNothingElse) {
+    struct Case {
+        const char* what;
+        Files faulty;
+        std::vector<std::string> faultyArguments;
+        Files plain; // the same run without the fault, or with what the fault stands for
+        std::vector<std::string> plainArguments;
+        std::string err;
+    };
+    const Case cases[] = {
+        {"misspelt keyword",
+         {"CITY\nNOCTIY\n"},
+         {},
+         {"CITY\n"},
+         {},
+         "quconfig.dat:2: unknown keyword \"NOCTIY\": ignored\n"},
+        {"keyword after a blank",
+         {"MARK\n CITY\n"},
+         {},
+         {"MARK\n"},
+         {},
+         "quconfig.dat:2: unknown keyword \" CITY\": ignored (a keyword begins at the start of "
+         "its line)\n"},
+        {"host option with one dash",
+         {},
+         {"-h"},
+         {},
+         {},
+         "command line: unknown keyword \"-h\": ignored (did you mean --help?)\n"},
+        {"unknown zone name",
+         {"CITY\nTZ PARIS Europe/Pariss\n"},
+         {},
+         {"CITY\n"},
+         {},
+         "quconfig.dat:2: \"TZ PARIS Europe/Pariss\": no such zone in the time-zone database: "
+         "ignored\n"},
+        {"unknown PC zone",
+         {},
+         {"PCZONEXYZ"},
+         {},
+         {},
+         "command line: \"PCZONEXYZ\": no zone XYZ is defined: the PC clock runs in GMT\n"},
+        {"unknown zone key of a place",
+         {"CITY\n", "GMT\n51.5 -0.1 London !Y GMT\n40.7 -74.0 New York ! NOSUCHKEY\n"},
+         {},
+         {"CITY\n"},
+         {},
+         "quivenal.dat:3: no zone NOSUCHKEY is defined: New York shows the time in GMT\n"},
+        {"unknown home zone",
+         {"CITY\n", "EST\n40.7 -74.0 New York\n"},
+         {},
+         {"CITY\n", "GMT\n40.7 -74.0 New York\n"},
+         {},
+         "quivenal.dat:1: no zone EST is defined: times are shown in GMT\n"},
+        {"latitude not a number",
+         {"CITY\nMARK\n", "GMT\n4O.7 -74.0 New York\n"},
+         {},
+         {"CITY\nMARK\n", "GMT\n0 -74.0 New York\n"},
+         {},
+         "quivenal.dat:2: latitude \"4O.7\" of New York is not a number: 0 is used\n"},
+        {"place line without a name",
+         {"CITY\n", Places + "45 10\n"},
+         {},
+         {"CITY\n"},
+         {},
+         "quivenal.dat:4: not a place line (latitude longitude name ...): ignored\n"},
+        {"grid spacing 0",
+         {},
+         {"LINE0"},
+         {},
+         {"LINE1"},
+         "command line: \"LINE0\": below 1 degree: lines every 1 degree\n"},
+        {"grid spacing -5",
+         {},
+         {"LINE-5"},
+         {},
+         {"LINE1"},
+         "command line: \"LINE-5\": below 1 degree: lines every 1 degree\n"},
+        {"grid spacing not a number",
+         {},
+         {"LINEX"},
+         {},
+         {"LINE20"},
+         "command line: \"LINEX\": \"X\" is not a number: lines every 20 degrees\n"},
+        {"map number not a number",
+         {},
+         {"MAPP7"},
+         {},
+         {"NOMAP"},
+         "command line: \"MAPP7\": \"P7\" is not a map number: no map shown\n"},
+        {"map that is not there",
+         {"MAP31\n"},
+         {},
+         {"NOMAP\n"},
+         {},
+         "quconfig.dat:1: no Map31.EGA here: no map shown\n"},
+        {"colour of no feature",
+         {},
+         {"COL81234"},
+         {},
+         {},
+         "command line: \"COL81234\": not COLnxxyy with a feature n from 0 to 7: ignored\n"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> faultyArguments = c.faultyArguments;
+        faultyArguments.push_back("NOCOPY");
+        std::vector<std::string> plainArguments = c.plainArguments;
+        plainArguments.push_back("NOCOPY");
+        const ClockRun faulty = runClock(c.faulty, faultyArguments);
+        const ClockRun plain = runClock(c.plain, plainArguments);
+        EXPECT_EQ(faulty.err, c.err) << c.what;
+        EXPECT_EQ(plain.err, "") << c.what;
+        EXPECT_EQ(faulty.exitCode, 0) << c.what;
+        ASSERT_FALSE(faulty.picture.empty()) << c.what;
+        EXPECT_TRUE(faulty.picture.pixels == plain.picture.pixels) << c.what;
+    }
+}
+
+TEST(Diagnostics, PromptKeywordsAreNamedAndEachLineIsSaidOncePerRun) {
+    // Two P entries redraw the picture twice: the place file is read three times.
+    const Files files{"CITY\n", "GMT\n40.7 -74.0 New York ! NOSUCHKEY\n"};
+    const std::string script = "passes 2\nkey P\ntype NOCTIY\ntype\npasses 2\n"
+                               "key P\ntype NOCTIY\ntype MAP31\ntype\npasses 2\nsnap x.png\n";
+    const ClockRun run = runClock(files, {"NOCOPY"}, script);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.err, "quivenal.dat:2: no zone NOSUCHKEY is defined: New York shows the time "
+                       "in GMT\n"
+                       "P prompt: unknown keyword \"NOCTIY\": ignored\n"
+                       "P prompt: no Map31.EGA here: no map shown\n");
+    EXPECT_FALSE(run.picture.empty());
+}
+
+TEST(Diagnostics, AMapNotFoundNamesTheDataFolderWhenThereIsOne) {
+    const ClockRun run =
+        runClock({}, {"NOCOPY", "MAP31"}, "", std::string(QUIVENAL_SOURCE_DIR) + "/data");
+    EXPECT_EQ(run.err, "command line: no Map31.EGA here or in the data folder: no map shown\n");
+    EXPECT_EQ(run.exitCode, 0);
+}
+
+} // namespace
