@@ -49,6 +49,49 @@ int dosCodeOfErrno(int error, int fallback) {
     }
 }
 
+std::string reasonOfErrno(int error) {
+    switch (error) {
+    case ENOENT:
+        return "no such file";
+    case ENOTDIR:
+        return "no such directory";
+    case EACCES:
+    case EPERM:
+        return "permission denied";
+    case EROFS:
+        return "a read-only file system";
+    case ENAMETOOLONG:
+        return "a name longer than this system allows";
+    case ENOSPC:
+        return "the disk is full";
+    case EFBIG:
+        return "the file would outgrow the size limit";
+    default:
+        return std::strerror(error);
+    }
+}
+
+std::string lastFailure;
+
+int failed(int code, std::string why) {
+    lastFailure = std::move(why);
+    return code;
+}
+
+std::string kindOfSpecialFile(const struct stat& info) {
+    if (S_ISDIR(info.st_mode)) return "a directory, not a file";
+    if (S_ISFIFO(info.st_mode)) return "a FIFO, not a regular file";
+    if (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode)) return "a device, not a regular file";
+    if (S_ISSOCK(info.st_mode)) return "a socket, not a regular file";
+    return "not a regular file";
+}
+
+mode_t currentUmask() {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return mask;
+}
+
 bool equalsIgnoringCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i)
@@ -222,6 +265,33 @@ std::vector<std::string> defaultDataPath() {
 
 } // namespace
 
+int openRegularFile(const std::string& hostPath, std::FILE*& stream, std::string& why) {
+    stream = nullptr;
+    why.clear();
+    // O_NONBLOCK keeps the open itself from waiting on a FIFO without a writer or on a device;
+    // nothing is read before fstat has shown a regular file.
+    const int descriptor = ::open(hostPath.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (descriptor < 0) {
+        why = reasonOfErrno(errno);
+        return dosCodeOfErrno(errno, AccessDenied);
+    }
+    struct stat info {};
+    if (::fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
+        why = ::fstat(descriptor, &info) != 0 ? reasonOfErrno(errno) : kindOfSpecialFile(info);
+        ::close(descriptor);
+        return AccessDenied;
+    }
+    const int flags = ::fcntl(descriptor, F_GETFL);
+    if (flags >= 0) ::fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK);
+    stream = ::fdopen(descriptor, "rb");
+    if (stream == nullptr) {
+        why = reasonOfErrno(errno);
+        ::close(descriptor);
+        return dosCodeOfErrno(errno, TooManyOpenFiles);
+    }
+    return 0;
+}
+
 int openForReading(File& file, std::string_view name, FileMode mode) {
     if (file.mode != FileMode::closed) abandonFile(file);
     const SplitName split = splitName(name);
@@ -235,49 +305,84 @@ int openForReading(File& file, std::string_view name, FileMode mode) {
             }
         }
     }
-    if (code != 0) return code;
-    if (isDirectory(hostPath)) return AccessDenied;
-    std::FILE* stream = std::fopen(hostPath.c_str(), "rb");
-    if (stream == nullptr) return dosCodeOfErrno(errno, AccessDenied);
+    if (code != 0) return failed(code, code == PathNotFound ? "no such directory" : "no such file");
+    std::FILE* stream = nullptr;
+    std::string why;
+    if (const int openCode = openRegularFile(hostPath, stream, why)) return failed(openCode, why);
     file.stream = stream;
     file.mode = mode == FileMode::readText ? FileMode::readText : FileMode::readRecords;
     file.hostPath = hostPath;
     file.tempPath.clear();
     track(file);
+    lastFailure.clear();
     return 0;
+}
+
+int resolveName(std::string_view name, std::string& hostPath, bool& exists) {
+    const SplitName split = splitName(name);
+    std::string directory;
+    if (const int code = resolveDirectory("", split.directory, directory)) return code;
+    std::string leaf = split.leaf;
+    std::string found;
+    exists = !leaf.empty() && findEntry(directory, leaf, found);
+    if (exists) leaf = found;
+    hostPath = joinPath(directory, leaf);
+    return 0;
+}
+
+bool isWriteProtected(const std::string& hostPath) {
+    struct stat info {};
+    if (::stat(hostPath.c_str(), &info) != 0) return false;
+    // Root may write anything; a file that no one may write is still taken as protected.
+    if (::geteuid() == 0) return (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+    return ::faccessat(AT_FDCWD, hostPath.c_str(), W_OK, AT_EACCESS) != 0;
 }
 
 int createForWriting(File& file, std::string_view name) {
     if (file.mode != FileMode::closed) abandonFile(file);
     const SplitName split = splitName(name);
     if (split.leaf.empty() || split.leaf == "." || split.leaf == ".." || hasWildCard(name))
-        return PathNotFound;
+        return failed(PathNotFound, "not a name a file can have");
     std::string directory;
-    if (const int code = resolveDirectory("", split.directory, directory)) return code;
+    if (const int code = resolveDirectory("", split.directory, directory))
+        return failed(code, "no such directory");
     std::string leaf = split.leaf;
     std::string found;
     if (findEntry(directory, leaf, found)) leaf = found;
     const std::string hostPath = joinPath(directory, leaf);
-    if (isDirectory(hostPath)) return AccessDenied;
-    std::string temp = joinPath(directory.empty() ? "." : directory, "." + leaf + ".XXXXXX");
-    const int descriptor = ::mkstemp(temp.data());
-    if (descriptor < 0) return dosCodeOfErrno(errno, AccessDenied);
-    // Keep the permissions a newly created file would get, not mkstemp's 0600.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(descriptor, 0666 & ~mask);
+    if (isDirectory(hostPath)) return failed(AccessDenied, "a directory, not a file");
+    if (isWriteProtected(hostPath)) return failed(AccessDenied, "write-protected");
+    const std::string hostDirectory = directory.empty() ? "." : directory;
+
+    // An unnamed file in the target's directory; a named temporary file where the file
+    // system has no unnamed ones.
+    std::string temp;
+    int descriptor = ::open(hostDirectory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (descriptor < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+        temp = joinPath(hostDirectory, std::string(TemporaryPrefix) + leaf + ".XXXXXX");
+        descriptor = ::mkostemp(temp.data(), O_CLOEXEC);
+        // Keep the permissions a newly created file would get, not mkstemp's 0600.
+        if (descriptor >= 0) ::fchmod(descriptor, 0666 & ~currentUmask());
+    }
+    if (descriptor < 0) return failed(dosCodeOfErrno(errno, AccessDenied), reasonOfErrno(errno));
     std::FILE* stream = ::fdopen(descriptor, "wb");
     if (stream == nullptr) {
+        const int error = errno;
         ::close(descriptor);
-        ::unlink(temp.c_str());
-        return dosCodeOfErrno(errno, AccessDenied);
+        if (!temp.empty()) ::unlink(temp.c_str());
+        return failed(dosCodeOfErrno(error, AccessDenied), reasonOfErrno(error));
     }
     file.stream = stream;
     file.mode = FileMode::writeRecords;
     file.hostPath = hostPath;
     file.tempPath = temp;
     track(file);
+    lastFailure.clear();
     return 0;
+}
+
+const std::string& lastOpenFailure() {
+    return lastFailure;
 }
 
 void openOrFail(File& file, std::string_view name, FileMode mode) {
@@ -358,6 +463,51 @@ bool isAtEnd(File& file) {
     return c == 26;
 }
 
+namespace {
+
+// Gives a complete new file the old one's owner (where the host allows) and mode.
+void keepOwnerAndMode(int descriptor, const struct stat& old) {
+    const bool ownerKept = ::fchown(descriptor, old.st_uid, old.st_gid) == 0;
+    // Set-user and set-group bits only ever go with the owner they were set for.
+    const mode_t kept = old.st_mode & (ownerKept ? 07777 : 0777);
+    ::fchmod(descriptor, kept);
+}
+
+// Links an unnamed file under name; false with errno set when that fails.
+bool linkUnnamed(int descriptor, const std::string& name) {
+    if (::linkat(descriptor, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0) return true;
+    const std::string self = "/proc/self/fd/" + std::to_string(descriptor);
+    return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
+}
+
+// Puts a complete unnamed file in place: linked straight under its name when there is no file
+// there, else linked under a temporary name and renamed over the old file in one step.
+bool placeUnnamed(int descriptor, const std::string& hostPath, bool replacing) {
+    if (!replacing) {
+        if (linkUnnamed(descriptor, hostPath)) return true;
+        if (errno != EEXIST) return false;
+    }
+    const std::size_t slash = hostPath.rfind('/');
+    const std::string directory = slash == std::string::npos ? "" : hostPath.substr(0, slash + 1);
+    const std::string leaf = slash == std::string::npos ? hostPath : hostPath.substr(slash + 1);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string temp = directory + std::string(TemporaryPrefix) + leaf + "." +
+                                 std::to_string(::getpid()) + "." + std::to_string(attempt);
+        if (!linkUnnamed(descriptor, temp)) {
+            if (errno == EEXIST) continue;
+            return false;
+        }
+        if (std::rename(temp.c_str(), hostPath.c_str()) == 0) return true;
+        const int error = errno;
+        ::unlink(temp.c_str());
+        errno = error;
+        return false;
+    }
+    return false;
+}
+
+} // namespace
+
 void closeFile(File& file) {
     if (file.mode == FileMode::closed || file.stream == nullptr || !isTracked(file)) {
         file = File{};
@@ -365,20 +515,30 @@ void closeFile(File& file) {
     }
     untrack(file);
     const bool writing = file.mode == FileMode::writeRecords;
-    // A file that replaces another is on disk before the rename puts it in the old one's
-    // place, so a crash leaves one of the two whole; a new file needs no such wait.
-    struct stat target {};
-    const bool replacing = writing && ::stat(file.hostPath.c_str(), &target) == 0;
-    const bool flushed = !writing || (std::fflush(file.stream) == 0 &&
-                                      (!replacing || ::fsync(::fileno(file.stream)) == 0));
-    const bool closed = std::fclose(file.stream) == 0;
     const std::string hostPath = file.hostPath;
     const std::string tempPath = file.tempPath;
+    std::FILE* stream = file.stream;
     file = File{};
-    if (!writing) return;
-    if (!flushed || !closed || std::rename(tempPath.c_str(), hostPath.c_str()) != 0) {
-        ::unlink(tempPath.c_str());
-        fail(DiskWriteError, "cannot write " + hostPath);
+    if (!writing) {
+        std::fclose(stream);
+        return;
+    }
+    // A file that replaces another takes over its owner and mode, and is on disk before it
+    // takes the old one's place, so a crash leaves one of the two whole; a new file needs no
+    // such wait.
+    const int descriptor = ::fileno(stream);
+    struct stat target {};
+    const bool replacing = ::stat(hostPath.c_str(), &target) == 0 && S_ISREG(target.st_mode);
+    if (replacing) keepOwnerAndMode(descriptor, target);
+    bool isWritten = std::fflush(stream) == 0 && (!replacing || ::fsync(descriptor) == 0);
+    if (isWritten && tempPath.empty()) isWritten = placeUnnamed(descriptor, hostPath, replacing);
+    const int error = errno;
+    isWritten = std::fclose(stream) == 0 && isWritten;
+    if (isWritten && !tempPath.empty())
+        isWritten = std::rename(tempPath.c_str(), hostPath.c_str()) == 0;
+    if (!isWritten) {
+        if (!tempPath.empty()) ::unlink(tempPath.c_str());
+        fail(DiskWriteError, "cannot write " + hostPath + ": " + reasonOfErrno(error));
     }
 }
 
@@ -447,6 +607,8 @@ int searchDirectory(const std::string& directory, const std::string& leafPattern
     while (const dirent* entry = ::readdir(stream)) {
         const std::string name = entry->d_name;
         if (name == "." || name == "..") continue;
+        // A file still being written is no one's input.
+        if (name.starts_with(TemporaryPrefix)) continue;
         if (!matchesPattern(leafPattern, name)) continue;
         SearchEntry found;
         found.name = name;

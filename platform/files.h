@@ -37,18 +37,47 @@ constexpr uint8_t AnyFileAttributes = 0x3F;
 
 enum class FileMode { closed, readRecords, writeRecords, readText };
 
-// One open file. A file created for writing is written to a temporary name beside its
-// target and put in place by closeFile, so a failed run never leaves half a file.
+// One open file. A file created for writing has no name while it is written (or, where the
+// file system cannot do that, a temporary name that directory searches never list); closeFile
+// gives it its name only when it is complete, so a failed or killed run never leaves half a
+// file under the name.
 struct File {
     std::FILE* stream = nullptr;
     FileMode mode = FileMode::closed;
     std::string hostPath; // the resolved host path of the file
-    std::string tempPath; // for writing: the temporary file renamed over hostPath on close
+    std::string tempPath; // for writing without an unnamed file: the name renamed on close
 };
 
-// Opening tests its own result: 0 when the file is open, else the DOS error code.
+// Names of files being written, where they need one, begin with this; never listed.
+constexpr std::string_view TemporaryPrefix = ".~part.";
+
+// Opening tests its own result: 0 when the file is open, else the DOS error code; then
+// lastOpenFailure() says why. Only regular files are opened for reading, and an open never
+// waits: a FIFO, a device or a directory is refused with AccessDenied (5), never read.
 int openForReading(File& file, std::string_view name, FileMode mode);
+// Creates name, or replaces the file there once closeFile completes it. The replacement keeps
+// the old file's mode and, where the host allows, its owner. A file without write permission
+// (for root: with no write bit at all) is not replaced: AccessDenied.
 int createForWriting(File& file, std::string_view name);
+
+// Why the last openForReading or createForWriting that failed did so, in a few words for a
+// message ("a FIFO, not a regular file"); empty after one that succeeded.
+const std::string& lastOpenFailure();
+
+// The primitive under every read open, for a host path already resolved: opens without
+// blocking (O_NONBLOCK), checks with fstat that the file is regular, and only then hands it
+// over as a stream. 0 and the stream, or a DOS code and the reason in words.
+int openRegularFile(const std::string& hostPath, std::FILE*& stream, std::string& why);
+
+// Resolves name on the host as the file layer does for every open: each directory and the file
+// spelled exactly as given when such an entry exists, else the first entry equal to it without
+// regard to case. 0 with hostPath (the name as given in its resolved directory when no entry
+// exists; exists tells), or PathNotFound when a directory on the way is missing.
+int resolveName(std::string_view name, std::string& hostPath, bool& exists);
+
+// True when the user may not write the file at hostPath (as above, root only when it has no
+// write bit at all).
+bool isWriteProtected(const std::string& hostPath);
 
 // The same, raising the DOS error code as a run-time error (for callers that do not test).
 void openOrFail(File& file, std::string_view name, FileMode mode);

@@ -1,6 +1,10 @@
 #include "platform/files.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
 
 #include "platform/exitchain.h"
 #include "support/support.h"
@@ -247,6 +251,102 @@ TEST_F(FilesTest, SearchHonoursTheAttributeMaskAndTheDataPath) {
     EXPECT_EQ(names("map*.ega", 0), (std::vector<std::string>{"MAP2.EGA", "Map1.EGA"}));
     EXPECT_EQ(names("QUI*.DAT", 0), std::vector<std::string>{"qui1.dat"});
     EXPECT_EQ(names("new\\*.*", 0), std::vector<std::string>{"keep"});
+}
+
+// Only regular files are read, and no open waits: a FIFO with no writer would block a plain
+// open forever, a device would be read without end.
+TEST_F(FilesTest, ReadsOnlyRegularFilesAndNeverWaits) {
+    dir.write("Map1.EGA", "a map");
+    dir.write("Maps/inside", "");
+    ASSERT_EQ(::mkfifo(dir.file("PIPE.EGA").c_str(), 0644), 0);
+    ASSERT_EQ(::symlink("/dev/zero", dir.file("ZERO.EGA").c_str()), 0);
+    struct Case {
+        const char* name;
+        int expected;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"map1.ega", 0, ""},
+        {"pipe.ega", dos::AccessDenied, "a FIFO, not a regular file"},
+        {"ZERO.EGA", dos::AccessDenied, "a device, not a regular file"},
+        {"maps", dos::AccessDenied, "a directory, not a file"},
+        {"none.ega", dos::FileNotFound, "no such file"},
+        {"nodir/x.ega", dos::PathNotFound, "no such directory"},
+    };
+    const auto start = std::chrono::steady_clock::now();
+    for (const auto& c : cases) {
+        dos::File file;
+        EXPECT_EQ(dos::openForReading(file, c.name, dos::FileMode::readRecords), c.expected)
+            << c.name;
+        EXPECT_EQ(dos::lastOpenFailure(), c.why) << c.name;
+        dos::closeFile(file);
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+}
+
+// A name spelled exactly as given wins over its case twins; only without one is the case
+// ignored.
+TEST_F(FilesTest, TheExactSpellingComesFirst) {
+    dir.write("out/new.ega", "lower");
+    dir.write("OUT/NEW.EGA", "upper");
+    dir.write("OUT/Only.Ega", "only");
+    struct Case {
+        const char* name;
+        const char* hostPath;
+        bool exists;
+    };
+    const Case cases[] = {
+        {"out/new.ega", "out/new.ega", true},   {"OUT/NEW.EGA", "OUT/NEW.EGA", true},
+        {"OUT/new.ega", "OUT/NEW.EGA", true},   {"out/ONLY.EGA", "out/ONLY.EGA", false},
+        {"Out/only.ega", "OUT/Only.Ega", true},
+    };
+    for (const auto& c : cases) {
+        std::string hostPath;
+        bool exists = false;
+        ASSERT_EQ(dos::resolveName(c.name, hostPath, exists), 0) << c.name;
+        EXPECT_EQ(hostPath, c.hostPath) << c.name;
+        EXPECT_EQ(exists, c.exists) << c.name;
+    }
+    std::string hostPath;
+    bool exists = false;
+    EXPECT_EQ(dos::resolveName("gone/x.ega", hostPath, exists), dos::PathNotFound);
+}
+
+// A file being written has no name that a search lists; a replaced file keeps its mode, and
+// one that may not be written is left alone.
+TEST_F(FilesTest, AFileBeingWrittenIsUnseenAndAReplaceKeepsTheMode) {
+    const uint8_t record[dos::RecordBytes] = {7};
+    const auto listed = [] {
+        std::vector<std::string> found;
+        dos::Search search;
+        dos::SearchEntry entry;
+        for (int code = dos::findFirst(search, "*.*", dos::AnyFileAttributes, entry); code == 0;
+             code = dos::findNext(search, entry))
+            found.push_back(entry.name);
+        return found;
+    };
+    dir.write("PRIVATE.EGA", "old");
+    ::chmod(dir.file("PRIVATE.EGA").c_str(), 0600);
+    dir.write(std::string(dos::TemporaryPrefix) + "LEFT.EGA.1", "left by a killed run");
+    for (const char* name : {"PRIVATE.EGA", "NEW.EGA"}) {
+        dos::File out;
+        ASSERT_EQ(dos::createForWriting(out, name), 0) << name;
+        dos::writeRecords(out, record, 1);
+        EXPECT_EQ(listed(), std::vector<std::string>{"PRIVATE.EGA"}) << name;
+        dos::closeFile(out);
+    }
+    EXPECT_EQ(listed(), (std::vector<std::string>{"NEW.EGA", "PRIVATE.EGA"}));
+    struct stat info {};
+    ASSERT_EQ(::stat(dir.file("PRIVATE.EGA").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0600u);
+    EXPECT_EQ(dir.read("PRIVATE.EGA").size(), std::size_t{dos::RecordBytes});
+
+    dir.write("LOCKED.EGA", "keep");
+    ::chmod(dir.file("LOCKED.EGA").c_str(), 0444);
+    dos::File out;
+    EXPECT_EQ(dos::createForWriting(out, "locked.ega"), dos::AccessDenied);
+    EXPECT_EQ(dos::lastOpenFailure(), "write-protected");
+    EXPECT_EQ(dir.read("LOCKED.EGA"), "keep");
 }
 
 } // namespace
