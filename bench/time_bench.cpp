@@ -46,22 +46,24 @@ void displayConversionPass(benchmark::State& run) {
 }
 BENCHMARK(displayConversionPass);
 
-// A time label of a place in a zone that follows the system's database.
-void databaseZoneOffset(benchmark::State& run) {
+// A time label of a place in a zone that follows the system's database, in a year of the
+// listed changes and in one that the zone's rule for later years gives.
+void databaseZoneOffset(benchmark::State& run, DayNumber firstDay) {
     resetZones();
     if (!followDatabaseZone("NYC", "America/New_York", 20000)) {
         run.SkipWithError("no time-zone database");
         return;
     }
     const ZoneRule zone = zones.zoneTable[findZone("NYC")];
-    DayNumber t = 29650.5; // 2026
+    DayNumber t = firstDay;
     for (auto _ : run) {
         benchmark::DoNotOptimize(zoneOffset(zone, t));
         t += 0.37;
-        if (t > 33000) t = 29650.5;
+        if (t > firstDay + 3350) t = firstDay;
     }
 }
-BENCHMARK(databaseZoneOffset);
+BENCHMARK_CAPTURE(databaseZoneOffset, in2026, 29650.5);
+BENCHMARK_CAPTURE(databaseZoneOffset, in2090, 53026.5);
 
 void fullLegendPass(benchmark::State& run) {
     adapter::resetCard();

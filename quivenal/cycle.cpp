@@ -49,24 +49,11 @@ void askTimeRatio() {
 
 // The change of the PC-zone time that makes the home zone show `typed`: the distance from
 // the home time now to `typed`, corrected where daylight time begins or ends in between and
-// one zone's offset at the typed moment differs from its offset now. Inside the hour that a
-// change to daylight time skips, the offset in force before the change is taken, as the
-// display conversion does.
+// one zone's offset at the typed moment differs from its offset now. A typed time that a
+// change skips or repeats is read as the display conversion reads one.
 double pcTimeChangeFor(DayNumber typed) {
     const double homeOffsetNow = zoneOffset(zones.homeZone, state.universalTime);
-    double homeOffset = homeOffsetNow;
-    double previous = homeOffset;
-    constexpr int MaxRounds = 8;
-    for (int round = 0; round < MaxRounds; ++round) {
-        const double next = zoneOffset(zones.homeZone, typed - homeOffset);
-        if (next == homeOffset) break;
-        if (round > 0 && next == previous) {
-            homeOffset = std::min(homeOffset, next);
-            break;
-        }
-        previous = homeOffset;
-        homeOffset = next;
-    }
+    const double homeOffset = localTimeOffset(zones.homeZone, typed);
     const double pcOffset = zoneOffset(zones.pcZone, typed - homeOffset);
     return typed - state.homeTime + (homeOffsetNow - homeOffset) + (pcOffset - state.pcZoneOffset);
 }

@@ -1,12 +1,21 @@
 #include "quivenal/zonedatabase.h"
 
+#include <cctz/time_zone.h>
+
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
 
-#ifdef QUIVENAL_HAVE_DATE_TZ
-#include <date/tz.h>
-#endif
+#include "common/diagnostics.h"
+
+struct LoadedZone {
+    std::string name;
+    cctz::time_zone zone;
+};
 
 namespace {
 
@@ -16,22 +25,66 @@ constexpr DayNumber UnixEpochDay = 9132; // 1 January 1970 00:00 as a day number
 // Beyond about 2700 years either side of the epoch nothing is asked of the database.
 constexpr DayNumber FarthestDay = 1e6;
 
+using Seconds = cctz::time_point<cctz::seconds>;
+
 // A universal day number as whole seconds since 1970, to the nearest second.
-std::chrono::seconds unixSeconds(DayNumber universalTime) {
+Seconds unixSeconds(DayNumber universalTime) {
     DayNumber t = std::isfinite(universalTime) ? universalTime : 0;
     if (t > FarthestDay) t = FarthestDay;
     if (t < -FarthestDay) t = -FarthestDay;
-    return std::chrono::seconds(
-        static_cast<long long>(std::nearbyint((t - UnixEpochDay) * SecondsPerDay)));
+    return Seconds(
+        cctz::seconds(static_cast<long long>(std::nearbyint((t - UnixEpochDay) * SecondsPerDay))));
 }
 
-DayNumber dayNumberOfSeconds(std::chrono::seconds since1970) {
-    return UnixEpochDay + static_cast<double>(since1970.count()) / SecondsPerDay;
+DayNumber dayNumberOfSeconds(Seconds since1970) {
+    return UnixEpochDay + static_cast<double>(since1970.time_since_epoch().count()) / SecondsPerDay;
 }
 
-#ifdef QUIVENAL_HAVE_DATE_TZ
+// Zones loaded so far by the file they came from, the failures too, so each file is read once.
+std::map<std::string, std::optional<LoadedZone>> loadedZones;
+
+// The folder the database is read from, as the C library finds it.
+std::filesystem::path zoneFolder() {
+    const char* folder = std::getenv("TZDIR");
+    return folder != nullptr && *folder != '\0' ? folder : "/usr/share/zoneinfo";
+}
+
+// A name of the database: words of letters, digits, "_", "-" and "+" between single slashes,
+// as "America/Argentina/Buenos_Aires" or "Etc/GMT+5". Anything else, "." and ".." included,
+// could lead outside the database and is no zone name.
+bool isZoneName(std::string_view name) {
+    if (name.empty() || name.front() == '/' || name.back() == '/') return false;
+    char previous = '/';
+    for (const char c : name) {
+        const bool isWordCharacter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+                                     (c >= '0' && c <= '9') || c == '_' || c == '-' || c == '+';
+        if (!isWordCharacter && !(c == '/' && previous != '/')) return false;
+        previous = c;
+    }
+    return true;
+}
+
+const LoadedZone* loadZone(std::string_view name) {
+    if (!isZoneName(name)) return nullptr;
+    const std::string file = (zoneFolder() / name).string();
+    auto [entry, isNew] = loadedZones.try_emplace(file);
+    if (isNew) {
+        // Only a regular file is read: a folder is a region, not a zone, and a pipe would
+        // block.
+        std::error_code error;
+        cctz::time_zone zone;
+        if (std::filesystem::is_regular_file(file, error)) {
+            if (cctz::load_time_zone(std::string(name), &zone))
+                entry->second = LoadedZone{std::string(name), zone};
+            else
+                warn(file, "not a readable time-zone file; the zone is unknown");
+        }
+    }
+    return entry->second ? &*entry->second : nullptr;
+}
+
 // A zone name as the TZ environment variable may give it: ":Europe/Paris", or a path into
-// the zoneinfo directory.
+// the zoneinfo folder.
 std::string_view environmentZoneName(std::string_view value) {
     if (value.starts_with(':')) value.remove_prefix(1);
     if (value.starts_with('/')) {
@@ -41,79 +94,72 @@ std::string_view environmentZoneName(std::string_view value) {
     return value;
 }
 
-DatabaseZone locate(std::string_view name) {
-    try {
-        return date::locate_zone(name);
-    } catch (const std::exception&) {
-        return nullptr;
-    }
+// The system setting: the zone file that /etc/localtime links to, else the name in
+// /etc/timezone.
+std::string systemSettingName() {
+    std::error_code error;
+    const std::string link = std::filesystem::read_symlink("/etc/localtime", error).string();
+    if (const std::size_t at = link.rfind("zoneinfo/"); !error && at != std::string::npos)
+        return link.substr(at + 9);
+    std::ifstream setting("/etc/timezone");
+    std::string name;
+    std::getline(setting, name);
+    return name;
 }
 
-DatabaseZone systemZone() {
+const LoadedZone* universalZone() {
+    if (const LoadedZone* zone = loadZone("Etc/UTC")) return zone;
+    static const LoadedZone builtIn{"UTC", cctz::utc_time_zone()};
+    return &builtIn;
+}
+
+const LoadedZone* systemZone() {
     if (const char* variable = std::getenv("TZ"); variable != nullptr && *variable != '\0') {
-        if (DatabaseZone zone = locate(environmentZoneName(variable))) return zone;
         // A TZ that names no zone of the database means universal time, as the C library
         // takes it.
-        return locate("Etc/UTC");
+        const LoadedZone* zone = loadZone(environmentZoneName(variable));
+        return zone != nullptr ? zone : universalZone();
     }
-    try {
-        return date::current_zone();
-    } catch (const std::exception&) {
-        return locate("Etc/UTC");
-    }
+    const LoadedZone* zone = loadZone(systemSettingName());
+    return zone != nullptr ? zone : universalZone();
 }
-#endif
 
 } // namespace
 
 DatabaseZone findDatabaseZone(std::string_view name) {
-#ifdef QUIVENAL_HAVE_DATE_TZ
-    return name.empty() ? systemZone() : locate(name);
-#else
-    (void)name;
-    return nullptr;
-#endif
+    return name.empty() ? systemZone() : loadZone(name);
 }
 
 std::string databaseZoneName(DatabaseZone zone) {
-#ifdef QUIVENAL_HAVE_DATE_TZ
-    if (zone != nullptr) return std::string(zone->name());
-#else
-    (void)zone;
-#endif
-    return {};
+    return zone != nullptr ? zone->name : std::string();
 }
 
 DatabaseReading readDatabaseZone(DatabaseZone zone, DayNumber universalTime) {
     DatabaseReading reading;
-#ifdef QUIVENAL_HAVE_DATE_TZ
     if (zone == nullptr) return reading;
-    const date::sys_info info = zone->get_info(date::sys_seconds(unixSeconds(universalTime)));
-    reading.offsetHours = static_cast<double>(info.offset.count()) / 3600;
-    reading.savingHours = static_cast<double>(info.save.count()) / 60;
-    reading.name = info.abbrev.substr(0, AbbreviationLength);
-    reading.periodStart = dayNumberOfSeconds(info.begin.time_since_epoch());
-    reading.periodEnd = dayNumberOfSeconds(info.end.time_since_epoch());
-#else
-    (void)zone;
-    (void)universalTime;
-#endif
+    const Seconds t = unixSeconds(universalTime);
+    const cctz::time_zone::absolute_lookup found = zone->zone.lookup(t);
+    reading.offsetHours = static_cast<double>(found.offset) / 3600;
+    reading.isDaylight = found.is_dst;
+    reading.name = std::string(found.abbr).substr(0, AbbreviationLength);
+
+    // The changes around t: the last one at or before it and the first one after it.
+    cctz::time_zone::civil_transition change;
+    reading.periodStart = zone->zone.prev_transition(t + cctz::seconds(1), &change)
+                              ? dayNumberOfSeconds(zone->zone.lookup(change.to).trans)
+                              : -FarthestDay;
+    reading.periodEnd = zone->zone.next_transition(t, &change)
+                            ? dayNumberOfSeconds(zone->zone.lookup(change.to).trans)
+                            : FarthestDay;
     return reading;
 }
 
 double databaseOffsetHours(DatabaseZone zone, DayNumber universalTime) {
-#ifdef QUIVENAL_HAVE_DATE_TZ
     if (zone == nullptr) return 0;
-    const date::sys_info info = zone->get_info(date::sys_seconds(unixSeconds(universalTime)));
-    return static_cast<double>(info.offset.count()) / 3600;
-#else
-    (void)zone;
-    (void)universalTime;
-    return 0;
-#endif
+    return static_cast<double>(zone->zone.lookup(unixSeconds(universalTime)).offset) / 3600;
 }
 
 DayNumber universalNow() {
-    const auto now = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
-    return dayNumberOfSeconds(now.time_since_epoch());
+    const auto now = std::chrono::floor<cctz::seconds>(std::chrono::system_clock::now());
+    return dayNumberOfSeconds(now);
 }

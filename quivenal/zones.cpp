@@ -153,17 +153,17 @@ bool followDatabaseZone(std::string_view key, std::string_view name, DayNumber m
     DatabaseReading standard = now;
     DatabaseReading daylight;
     bool hasDaylight = false;
-    if (now.savingHours != 0) {
+    if (now.isDaylight) {
         daylight = now;
         standard = readDatabaseZone(found, now.periodStart - OneSecond);
         hasDaylight = true;
     } else {
         const DatabaseReading next = readDatabaseZone(found, now.periodEnd);
         const DatabaseReading before = readDatabaseZone(found, now.periodStart - OneSecond);
-        if (next.savingHours != 0 && now.periodEnd - moment < OneYear) {
+        if (next.isDaylight && now.periodEnd - moment < OneYear) {
             daylight = next;
             hasDaylight = true;
-        } else if (before.savingHours != 0 && moment - now.periodStart < OneYear) {
+        } else if (before.isDaylight && moment - now.periodStart < OneYear) {
             daylight = before;
             hasDaylight = true;
         }
@@ -207,30 +207,33 @@ bool defineTimeZone(std::string_view rawText) {
     return followDatabaseZone(key, name, universalNow());
 }
 
-void convertDisplayTime() {
-    const ZoneRule& pcZone = zones.pcZone;
-    const DayNumber pcTime = state.pcTime;
-
-    // The offset must agree with the daylight rule at the universal time it gives. Start from
-    // the previous pass's offset and compute again until it does. A PC time in the hour that
-    // the change to daylight time skips has no such offset: the two candidates alternate, and
-    // the one in force before the change (the smaller) is taken, so 02:30 on the morning the
-    // clocks go from 02:00 to 03:00 reads as 03:30 daylight time on every pass.
-    constexpr int MaxRounds = 8;
-    double offset = state.pcZoneOffset;
-    double previous = offset;
-    for (int round = 0; round < MaxRounds; ++round) {
-        const double next = zoneOffset(pcZone, pcTime - offset);
-        if (next == offset) break;
-        if (round > 0 && next == previous) {
-            offset = std::min(offset, next);
-            break;
-        }
-        previous = offset;
-        offset = next;
+double localTimeOffset(const ZoneRule& zone, DayNumber localTime) {
+    // The offsets in force a day before and a day after: every zone's offset is under 14
+    // hours, so around a change they are the offsets either side of it. Probing at the
+    // instants each of them gives catches a change between as well.
+    constexpr DayNumber OneDay = 1;
+    const double before = zoneOffset(zone, localTime - OneDay);
+    const double after = zoneOffset(zone, localTime + OneDay);
+    const std::array<double, 4> candidates = {before, after, zoneOffset(zone, localTime - before),
+                                              zoneOffset(zone, localTime - after)};
+    // An offset fits when the zone gives it at the universal time it makes. Of two that fit
+    // the larger belongs to the earlier instant, before the change; when none fits, the
+    // earliest instant the candidates give is before the change, and its offset is taken.
+    bool anyFits = false;
+    double fitting = 0;
+    double largest = candidates[0];
+    for (const double offset : candidates) {
+        largest = std::max(largest, offset);
+        if (zoneOffset(zone, localTime - offset) != offset) continue;
+        fitting = anyFits ? std::max(fitting, offset) : offset;
+        anyFits = true;
     }
-    state.pcZoneOffset = offset;
-    state.universalTime = pcTime - state.pcZoneOffset;
+    return anyFits ? fitting : zoneOffset(zone, localTime - largest);
+}
+
+void convertDisplayTime() {
+    state.pcZoneOffset = localTimeOffset(zones.pcZone, state.pcTime);
+    state.universalTime = state.pcTime - state.pcZoneOffset;
     state.homeTime = state.universalTime + zoneOffset(zones.homeZone, state.universalTime);
     state.timeText =
         cut(formatDayNumber(state.homeTime) + " " + zoneName(zones.homeZone, state.universalTime),

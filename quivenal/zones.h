@@ -50,5 +50,10 @@ bool defineTimeZone(std::string_view rawText);
 // The same with the key, the name and the moment whose daylight period fills the fields given.
 bool followDatabaseZone(std::string_view key, std::string_view name, DayNumber moment);
 
+// The offset (days) that turns a local time of the zone into universal time. A local time that
+// a change makes impossible (the hour skipped when clocks go forward) or ambiguous (the hour
+// repeated when they go back) is read with the offset in force before the change.
+double localTimeOffset(const ZoneRule& zone, DayNumber localTime);
+
 // Once per display pass: state.pcTime -> pcZoneOffset, universalTime, homeTime, timeText.
 void convertDisplayTime();

@@ -75,3 +75,45 @@ TEST(TimeZonesEndToEnd, SameInstantUnderTwoTzSettingsGivesTheSameSubSolarPoint) 
 }
 
 } // namespace
+
+namespace {
+
+TEST(TimeZonesEndToEnd, LocalTimesAfter2037AndInTheRepeatedHour) {
+    // Each PC clock reading in its zone against the universal time it stands for: the legend
+    // shows the zone's own time and name, and the sun stands where it does at that instant.
+    struct Case {
+        const char* tz;
+        const char* clock;
+        const char* universalClock;
+        const char* localTime;
+    };
+    const Case cases[] = {
+        {"Europe/London", "2039-07-01T12:00:20", "2039-07-01T11:00:20", "39/07/01 12:00:20 BST"},
+        {"Australia/Sydney", "2038-07-01T12:00:00", "2038-07-01T02:00:00",
+         "38/07/01 12:00:00 AEST"},
+        {"America/New_York", "2040-07-04T12:00:00", "2040-07-04T16:00:00", "40/07/04 12:00:00 EDT"},
+        // clocks go back: the first of the two 01:10s, still in daylight time
+        {"America/New_York", "2026-11-01T01:10:00", "2026-11-01T05:10:00", "26/11/01 01:10:00 EDT"},
+        {"Europe/London", "2026-10-25T01:10:00", "2026-10-25T00:10:00", "26/10/25 01:10:00 BST"},
+        {"Australia/Sydney", "2026-04-05T02:10:00", "2026-04-04T15:10:00",
+         "26/04/05 02:10:00 AEDT"},
+    };
+    for (const auto& c : cases) {
+        const std::size_t lineLength = 14 + 16 + 3 + std::strlen(c.localTime) + 1;
+        const ClockRun local = runClock(c.tz, c.clock, lineLength);
+        ASSERT_EQ(local.exitCode, 0) << c.tz << ": " << local.err;
+        EXPECT_NE(local.legend.find(c.localTime), std::string::npos)
+            << c.tz << ": " << local.legend;
+        const ClockRun universal = runClock("UTC", c.universalClock, 14 + 16 + 3 + 21 + 1);
+        ASSERT_EQ(universal.exitCode, 0) << universal.err;
+        const std::size_t localSun = local.legend.find("Sun Lat/Long=");
+        const std::size_t universalSun = universal.legend.find("Sun Lat/Long=");
+        ASSERT_NE(localSun, std::string::npos) << c.tz << ": " << local.legend;
+        ASSERT_NE(universalSun, std::string::npos) << universal.legend;
+        EXPECT_EQ(local.legend.substr(localSun, 13 + 16),
+                  universal.legend.substr(universalSun, 13 + 16))
+            << c.tz << " " << c.clock;
+    }
+}
+
+} // namespace

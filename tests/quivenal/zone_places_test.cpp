@@ -1,8 +1,6 @@
 // Place files and time labels with zones that follow the system's time-zone database.
 #include <gtest/gtest.h>
 
-#ifdef QUIVENAL_HAVE_DATE_TZ
-
 #include "quivenal/labels.h"
 #include "quivenal/places_fixture.h"
 
@@ -87,5 +85,3 @@ TEST_F(DatabaseZonePlaces, OffsetLineReplacesADatabaseHomeZone) {
 }
 
 } // namespace
-
-#endif

@@ -120,6 +120,17 @@ TEST_F(ZonesTest, SkippedHourGetsOneStableReading) {
     EXPECT_EQ(pass(at(1988, 4, 3, 1, 30)), "88/04/03 01:30:00 EST");
 }
 
+TEST_F(ZonesTest, RepeatedHourReadsAsDaylightTime) {
+    defineZone(UsEastern);
+    usePcZone("PCZONE EST");
+    // 01:30 comes twice as daylight time ends at 06:00 universal time; the first is taken.
+    for (int passNumber = 0; passNumber < 3; ++passNumber) {
+        EXPECT_EQ(pass(at(1988, 10, 30, 1, 30)), "88/10/30 01:30:00 EDT") << passNumber;
+        EXPECT_NEAR(state.universalTime, at(1988, 10, 30, 5, 30), 1e-9);
+    }
+    EXPECT_EQ(pass(at(1988, 10, 30, 2, 30)), "88/10/30 02:30:00 EST");
+}
+
 TEST_F(ZonesTest, HomeZoneDiffersFromPcZone) {
     defineZone(UsEastern);
     defineZone("ZONE CET CET 1 CEST 2 88/3/27/1 88/9/25/1");
@@ -218,8 +229,6 @@ TEST_F(ZonesTest, UnreadableNumbersCountAsZero) {
 }
 
 } // namespace
-
-#ifdef QUIVENAL_HAVE_DATE_TZ
 
 namespace {
 
@@ -402,6 +411,45 @@ TEST_F(DatabaseZonesTest, PcClockInADatabaseZoneGivesTheSameUniversalTime) {
     }
 }
 
+TEST_F(DatabaseZonesTest, RepeatedAndSkippedHoursReadWithTheOffsetBeforeTheChange) {
+    // A PC clock time that the change repeats is read as its first occurrence, in daylight
+    // time; one that it skips as standard time, shown an hour later in daylight time. Either
+    // way the previous pass's offset makes no difference.
+    struct Case {
+        const char* tz;
+        DayNumber pcTime, universal;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"America/New_York", at(2026, 11, 1, 1, 10), at(2026, 11, 1, 5, 10),
+         "26/11/01 01:10:00 EDT"},
+        {"America/New_York", at(2026, 3, 8, 2, 10), at(2026, 3, 8, 7, 10), "26/03/08 03:10:00 EDT"},
+        {"America/New_York", at(2090, 11, 5, 1, 10), at(2090, 11, 5, 5, 10),
+         "90/11/05 01:10:00 EDT"},
+        {"Europe/London", at(2026, 10, 25, 1, 10), at(2026, 10, 25, 0, 10),
+         "26/10/25 01:10:00 BST"},
+        {"Europe/London", at(2026, 3, 29, 1, 10), at(2026, 3, 29, 1, 10), "26/03/29 02:10:00 BST"},
+        {"Europe/London", at(2045, 10, 29, 1, 10), at(2045, 10, 29, 0, 10),
+         "45/10/29 01:10:00 BST"},
+        {"Australia/Sydney", at(2026, 4, 5, 2, 10), at(2026, 4, 4, 15, 10),
+         "26/04/05 02:10:00 AEDT"},
+        {"Australia/Sydney", at(2026, 10, 4, 2, 10), at(2026, 10, 3, 16, 10),
+         "26/10/04 03:10:00 AEDT"},
+    };
+    for (const auto& c : cases) {
+        setenv("TZ", c.tz, 1);
+        resetZones();
+        ASSERT_TRUE(defineTimeZone("TZ LOCAL"));
+        usePcZone("PCZONE LOCAL");
+        for (const double previousOffsetHours : {0.0, -5.0, 1.0, 11.0}) {
+            resetSharedState();
+            state.pcZoneOffset = previousOffsetHours / 24;
+            EXPECT_EQ(pass(c.pcTime), c.text) << c.tz << " after " << previousOffsetHours;
+            EXPECT_NEAR(state.universalTime, c.universal, OneSecond / 10) << c.text;
+        }
+    }
+}
+
 TEST_F(DatabaseZonesTest, KeywordReportsAnUnknownNameOnlyAtThePrompt) {
     const auto screen = [] {
         std::string text;
@@ -436,5 +484,3 @@ TEST_F(DatabaseZonesTest, ShowZoneListsADatabaseEntry) {
 }
 
 } // namespace
-
-#endif
