@@ -1,26 +1,42 @@
 #include "quivenal/display.h"
 
+#include <array>
+
+#include "common/mapfile.h"
 #include "ega/ega.h"
-#include "quivenal/maploader.h"
+#include "platform/adapter.h"
 #include "quivenal/palette.h"
 #include "quivenal/state.h"
 
 DisplaySwitch displaySwitch;
 
-void resetDisplaySwitch() {
-    displaySwitch = DisplaySwitch{};
-}
-
 namespace {
 
 constexpr uint8_t AllPlanes = 15;
 constexpr uint8_t ShadingPlane = 8;
+constexpr int OwnPlane = 3;
+
+// Plane 3 of the last map of the "N" kind, as decoded.
+struct OwnPlane3 {
+    bool kept = false;
+    std::array<uint8_t, mapfile::DecodedPlaneBytes> bytes{};
+};
+OwnPlane3 ownPlane3;
+
+void programGraphics(uint8_t index, uint8_t value) {
+    adapter::outWord(adapter::GraphicsIndexPort, static_cast<uint16_t>(index | (value << 8)));
+}
 
 void fillShadingPlane() {
     ega::fillPlanes(settings.screenMode == LightMode ? 15 : 0, ShadingPlane, ega::ReplaceFunction);
 }
 
 } // namespace
+
+void resetDisplaySwitch() {
+    displaySwitch = DisplaySwitch{};
+    ownPlane3.kept = false;
+}
 
 void switchDisplay(int flags) {
     if ((flags & GraphicsFlag) == 0) {
@@ -42,7 +58,7 @@ void switchDisplay(int flags) {
         ega::setPalette(palette);
         ega::egaState.planeMask = ShadingPlane;
         // A map that brings its own colours keeps its plane 3.
-        if ((flags & ResetShadingFlag) && !loadState.ownColoursMap) fillShadingPlane();
+        if ((flags & ResetShadingFlag) && !displaySwitch.ownColoursMap) fillShadingPlane();
     }
     displaySwitch.inGraphics = flags & GraphicsFlag;
 }
@@ -53,7 +69,7 @@ void setWriteFunction(int mode) {
 }
 
 void resetShadingPlane() {
-    if (!loadState.ownColoursMap) {
+    if (!displaySwitch.ownColoursMap) {
         fillShadingPlane();
         return;
     }
@@ -68,5 +84,35 @@ void enterToolDisplay(uint8_t backgroundColour) {
     ega::egaState.backgroundColour = backgroundColour;
     ega::egaState.colour = 15;
     setWriteFunction(0);
+    ega::setDrawingState(-1, -1);
+}
+
+void keepOwnPlane3() {
+    programGraphics(adapter::ModeIndex, 0x00);
+    programGraphics(adapter::ReadMapSelectIndex, OwnPlane);
+    const uint16_t base = ega::egaState.drawAddress;
+    for (int i = 0; i < mapfile::DecodedPlaneBytes; ++i)
+        ownPlane3.bytes[static_cast<std::size_t>(i)] =
+            adapter::readVideo(static_cast<uint16_t>(base + i));
+    ownPlane3.kept = true;
+}
+
+void forgetOwnPlane3() {
+    ownPlane3.kept = false;
+}
+
+void restoreOwnPlane3() {
+    if (!ownPlane3.kept) return;
+    // Plain writes of whole bytes to plane 3 alone.
+    programGraphics(adapter::ModeIndex, 0x00);
+    programGraphics(adapter::DataRotateIndex, 0x00);
+    programGraphics(adapter::EnableSetResetIndex, 0x00);
+    programGraphics(adapter::BitMaskIndex, 0xFF);
+    adapter::outWord(adapter::SequencerIndexPort,
+                     static_cast<uint16_t>(adapter::MapMaskIndex | ((1 << OwnPlane) << 8)));
+    const uint16_t base = ega::egaState.drawAddress;
+    for (int i = 0; i < mapfile::DecodedPlaneBytes; ++i)
+        adapter::writeVideo(static_cast<uint16_t>(base + i),
+                            ownPlane3.bytes[static_cast<std::size_t>(i)]);
     ega::setDrawingState(-1, -1);
 }

@@ -1,5 +1,6 @@
 // Switching between the text screen and the graphics pages, with the palette and the
-// shading-plane reset; and the choice of replace or XOR.
+// shading-plane reset; the choice of replace or XOR; and the plane 3 of a map that brings its
+// own colours, which takes the place of the shading plane.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +9,7 @@ struct DisplaySwitch {
     int inGraphics = 0;
     int drawnPage = 0;
     int shownPage = 0;
+    bool ownColoursMap = false; // the map loaded last brings its own colours in plane 3
 };
 extern DisplaySwitch displaySwitch;
 void resetDisplaySwitch();
@@ -28,3 +30,10 @@ void enterToolDisplay(uint8_t backgroundColour); // 2 XOR, anything else replace
 // all ones in LIGHT, all zeros otherwise; for a map that brings its own colours, in NORM and
 // REV, the map's own plane 3 as loaded (so each pass shows one shading and one marker).
 void resetShadingPlane();
+
+// Plane 3 of a map that brings its own colours, as decoded: kept by the map loader from the
+// page being drawn, written back onto the page being drawn by restoreOwnPlane3 (nothing when
+// no such plane is kept).
+void keepOwnPlane3();
+void forgetOwnPlane3();
+void restoreOwnPlane3();

@@ -11,10 +11,10 @@
 #include "platform/options.h"
 #include "platform/pc.h"
 #include "quivenal/ephemeris.h"
+#include "quivenal/fields.h"
 #include "quivenal/help.h"
 #include "quivenal/maploader.h"
 #include "quivenal/palette.h"
-#include "quivenal/places.h"
 #include "quivenal/state.h"
 #include "quivenal/zones.h"
 

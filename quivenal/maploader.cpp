@@ -21,14 +21,6 @@ constexpr uint8_t AllPlanes = 15;
 constexpr uint8_t FrameColour = 15;
 constexpr uint8_t TitleColour = 15;
 constexpr std::size_t MaxTitleLength = 30;
-constexpr int OwnPlane = 3;
-
-// Plane 3 of the last map of the "N" kind, as decoded.
-struct OwnPlane3 {
-    bool kept = false;
-    std::array<uint8_t, mapfile::DecodedPlaneBytes> bytes{};
-};
-OwnPlane3 ownPlane3;
 
 ega::VideoAddress page0() {
     return state.page0Address.value_or(ega::Page0Address);
@@ -88,37 +80,10 @@ void drawFrame() {
 
 void resetLoadState() {
     loadState = LoadState{};
-    ownPlane3.kept = false;
 }
 
 std::string mapFileName(int number) {
     return "Map" + std::to_string(number) + ".EGA";
-}
-
-void keepOwnPlane3() {
-    programGraphics(adapter::ModeIndex, 0x00);
-    programGraphics(adapter::ReadMapSelectIndex, OwnPlane);
-    const uint16_t base = ega::egaState.drawAddress;
-    for (int i = 0; i < mapfile::DecodedPlaneBytes; ++i)
-        ownPlane3.bytes[static_cast<std::size_t>(i)] =
-            adapter::readVideo(static_cast<uint16_t>(base + i));
-    ownPlane3.kept = true;
-}
-
-void restoreOwnPlane3() {
-    if (!ownPlane3.kept) return;
-    // Plain writes of whole bytes to plane 3 alone.
-    programGraphics(adapter::ModeIndex, 0x00);
-    programGraphics(adapter::DataRotateIndex, 0x00);
-    programGraphics(adapter::EnableSetResetIndex, 0x00);
-    programGraphics(adapter::BitMaskIndex, 0xFF);
-    adapter::outWord(adapter::SequencerIndexPort,
-                     static_cast<uint16_t>(adapter::MapMaskIndex | ((1 << OwnPlane) << 8)));
-    const uint16_t base = ega::egaState.drawAddress;
-    for (int i = 0; i < mapfile::DecodedPlaneBytes; ++i)
-        adapter::writeVideo(static_cast<uint16_t>(base + i),
-                            ownPlane3.bytes[static_cast<std::size_t>(i)]);
-    ega::setDrawingState(-1, -1);
 }
 
 void loadMap() {
@@ -156,7 +121,7 @@ void loadMap() {
         if (bringsOwnColours(marker))
             keepOwnPlane3();
         else
-            ownPlane3.kept = false;
+            forgetOwnPlane3();
         ega::setDrawingState(ega::ReplaceFunction, -1);
         if (marker == "!0") {
             ega::recolourPage(6, 3);
@@ -168,7 +133,7 @@ void loadMap() {
         bounds.west = mapfile::headerNumber(header, 3);
         bounds.east = mapfile::headerNumber(header, 4);
     } else {
-        ownPlane3.kept = false;
+        forgetOwnPlane3();
         ega::setDrawingState(ega::ReplaceFunction, -1);
         programGraphics(adapter::BitMaskIndex, 0xFF);
         ega::fillPage(ega::egaState.drawAddress, mapfile::OceanColour, AllPlanes);
@@ -180,13 +145,13 @@ void loadMap() {
     ega::egaState.planeMask = AllPlanes;
     ega::egaState.colour = FrameColour;
     if (mapOpen && bringsOwnColours(marker)) {
-        if (!loadState.ownColoursMap) loadState.savedPalette = keep;
+        if (!displaySwitch.ownColoursMap) loadState.savedPalette = keep;
         loadState.frameOn = marker[0] != '!';
         if (marker.size() == 2) keep = standardPalette;
-        loadState.ownColoursMap = true;
-    } else if (loadState.ownColoursMap) {
+        displaySwitch.ownColoursMap = true;
+    } else if (displaySwitch.ownColoursMap) {
         keep = loadState.savedPalette;
-        loadState.ownColoursMap = false;
+        displaySwitch.ownColoursMap = false;
         loadState.frameOn = true;
     }
     if (loadState.frameOn) drawFrame();

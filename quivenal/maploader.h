@@ -8,7 +8,6 @@
 
 struct LoadState {
     bool firstLoad = true;
-    bool ownColoursMap = false;
     bool frameOn = true;
     std::array<uint8_t, 17> savedPalette{};
 };
@@ -22,8 +21,3 @@ void loadMap();
 
 // The border: the four screen edges in the drawing state in force.
 void drawFrame();
-
-// Plane 3 of a map that brings its own colours, as decoded: kept by loadMap, written back
-// onto the page being drawn by restoreOwnPlane3 (nothing when no such map is loaded).
-void keepOwnPlane3();
-void restoreOwnPlane3();

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "common/numbers.h"
-#include "quivenal/places.h"
+#include "quivenal/fields.h"
 #include "quivenal/state.h"
 
 Zones zones;

@@ -87,7 +87,7 @@ TEST_F(DisplayTest, ShadingPlaneResetByMode) {
         SetUp();
         startGraphics();
         settings.screenMode = c.screenMode;
-        loadState.ownColoursMap = c.ownColours;
+        displaySwitch.ownColoursMap = c.ownColours;
         for (int p = 0; p < 4; ++p) fillPlane(0, p, 0x3C);
         switchDisplay(9);
         EXPECT_TRUE(planeIs(0, 3, c.plane3)) << int(c.screenMode) << " own " << c.ownColours;

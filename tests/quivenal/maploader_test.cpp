@@ -190,7 +190,7 @@ TEST_F(MapLoaderTest, MarkerKindsChooseThePaletteAndFrame) {
             std::equal(expected.begin(), expected.end(), adapter::card.paletteRegisters.begin()))
             << c.marker;
         EXPECT_EQ(loadState.frameOn, c.frame) << c.marker;
-        EXPECT_EQ(loadState.ownColoursMap, c.own) << c.marker;
+        EXPECT_EQ(displaySwitch.ownColoursMap, c.own) << c.marker;
         EXPECT_EQ(colourAt(0, 175), c.frame ? 15 : 10) << c.marker;
         EXPECT_EQ(colourAt(320, 175), 10) << c.marker;
     }
@@ -208,7 +208,7 @@ TEST_F(MapLoaderTest, PaletteComesBackAfterOwnColourMaps) {
     load(3);
     EXPECT_EQ(palette, before);
     EXPECT_TRUE(loadState.frameOn);
-    EXPECT_FALSE(loadState.ownColoursMap);
+    EXPECT_FALSE(displaySwitch.ownColoursMap);
 }
 
 TEST_F(MapLoaderTest, TitleEndsNearTheTopRightCorner) {

@@ -1,4 +1,4 @@
-#include "quivenal/places.h"
+#include "quivenal/fields.h"
 
 #include <gtest/gtest.h>
 
@@ -67,6 +67,7 @@ TEST(SplitFields, EachCallStartsAfresh) {
 
 } // namespace
 
+#include "quivenal/places.h"
 #include "quivenal/places_fixture.h"
 
 #include "platform/exitchain.h"

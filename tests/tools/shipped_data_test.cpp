@@ -16,6 +16,7 @@
 #include "ega/ega.h"
 #include "platform/adapter.h"
 #include "platform/files.h"
+#include "quivenal/fields.h"
 #include "quivenal/keywords.h"
 #include "quivenal/labels.h"
 #include "quivenal/places.h"

@@ -1,0 +1,59 @@
+#include "quivenal/fields.h"
+
+#include <optional>
+
+#include "common/numbers.h"
+
+namespace {
+
+constexpr bool isSeparator(char c) {
+    return c == ' ' || c == '/' || c == ':';
+}
+
+SplitResult blankSplit() {
+    SplitResult blank;
+    blank.fieldSeparator.fill(' ');
+    return blank;
+}
+
+} // namespace
+
+SplitResult split = blankSplit();
+
+void resetSplit() {
+    split = blankSplit();
+}
+
+void splitFields(std::string_view line) {
+    for (auto& field : split.fields) field.clear();
+    split.fieldSeparator.fill(' ');
+    int i = 1;
+    bool betweenFields = true;
+    for (std::size_t at = 0; at < line.size(); ++at) {
+        const char c = line[at];
+        if (isSeparator(c)) {
+            if (!betweenFields && i < FieldCount) ++i;
+            betweenFields = true;
+            continue;
+        }
+        // The separator that precedes a field is the one before its first character; later
+        // words run into field 20 and leave its separator alone.
+        if (betweenFields && split.fields[i].empty() && at > 0)
+            split.fieldSeparator[i] = line[at - 1];
+        betweenFields = false;
+        if (split.fields[i].size() < FieldLength) split.fields[i] += c;
+    }
+}
+
+bool parseReal(std::string_view text, double& value) {
+    // A field never begins with a blank, so a blank in front is no number here.
+    if (!text.empty() && text.front() == ' ') return false;
+    const std::optional<double> number = textToReal(text);
+    if (number) value = *number;
+    return number.has_value();
+}
+
+double realOrZero(std::string_view text) {
+    double value = 0;
+    return parseReal(text, value) ? value : 0;
+}

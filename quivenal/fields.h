@@ -1,0 +1,28 @@
+// The line splitter shared by keywords, zone lines and place lines, and the reading of a
+// split field as a number.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+constexpr int FieldCount = 20;
+constexpr std::size_t FieldLength = 20;
+
+// splitFields results, entries 1..20 (entry 0 unused): each field and the separator that
+// stood before its first character (a space for an empty field or one at the line's start).
+struct SplitResult {
+    std::array<std::string, FieldCount + 1> fields;
+    std::array<char, FieldCount + 1> fieldSeparator{};
+};
+extern SplitResult split;
+void resetSplit(); // every field empty, every separator a space
+// Splits at spaces, "/" and ":", a run of them counting as one. Fields keep 20 characters;
+// words after the twentieth field run into field 20 without their separators.
+void splitFields(std::string_view line);
+
+// A field read as a real: an optional sign, digits with an optional fraction and an optional
+// exponent, filling the whole text. False (value untouched) when the text is not a number.
+bool parseReal(std::string_view text, double& value);
+double realOrZero(std::string_view text);
