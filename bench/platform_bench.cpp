@@ -6,6 +6,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "platform/pc.h"
 #include "platform/png.h"
 #include "platform/screen.h"
 #include "platform/testinput.h"

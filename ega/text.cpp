@@ -17,7 +17,6 @@ constexpr int GlyphCount = 256;
 constexpr int RomSlot14 = 0;
 constexpr int RomSlot8 = 2;
 constexpr std::size_t MaxTextLength = 255;
-constexpr int HeapOverflowError = 203;
 
 struct FontSlots {
     std::array<const uint8_t*, FontSlotCount> table{};
@@ -35,7 +34,7 @@ void loadFontFile(int slot) {
     dos::openOrFail(file, FontFileNames[slot], dos::FileMode::readRecords);
     std::unique_ptr<uint8_t[]> table(new (std::nothrow) uint8_t[GlyphCount * height]);
     try {
-        if (!table) throw dos::RunError(HeapOverflowError, "Heap overflow error");
+        if (!table) throw dos::RunError(dos::HeapOverflow, "Heap overflow error");
         dos::readRecords(file, table.get(), 2 * height);
         dos::closeFile(file);
     } catch (...) {

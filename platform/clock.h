@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/pc.h"
+#include "platform/types.h"
 
 namespace platform {
 

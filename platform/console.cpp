@@ -1,8 +1,11 @@
 // The text console: an 80 x 25 buffer of characters and attributes with a cursor, written
 // with scrolling, and keyboard input: key waiting, key reads, line input with echo.
+#include "platform/console.h"
+
 #include <algorithm>
 
 #include "platform/backend.h"
+#include "platform/exitchain.h"
 #include "platform/screen.h"
 
 namespace platform {

@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <exception>
 
+#include "platform/adapter.h"
 #include "platform/backend.h"
 #include "platform/files.h"
-#include "platform/pc.h"
 #include "platform/screen.h"
 
 namespace dos {
@@ -67,7 +67,7 @@ int runProgram(void (*body)()) {
     } catch (const RunError& error) {
         exitCode = error.dosCode;
     } catch (const std::bad_alloc&) {
-        exitCode = 203;
+        exitCode = HeapOverflow;
     }
     isUserBreakRequested = 0;
     runExitChain();

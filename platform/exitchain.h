@@ -2,25 +2,12 @@
 // of exit handlers that runs at every end, and the user break (code 255).
 #pragma once
 
-#include <stdexcept>
-#include <string>
+#include "platform/types.h"
 
 namespace dos {
 
-// A run-time error: a file error the program did not test, division by zero (200), heap
-// overflow (203), ... Thrown where the failure is found; the program's runner catches it.
-struct RunError : std::runtime_error {
-    RunError(int code, const std::string& what) : std::runtime_error(what), dosCode(code) {}
-    int dosCode;
-};
-
-// halt(code) from anywhere: thrown, caught by the runner, ends the program with that code.
-struct HaltRequest {
-    int code;
-};
+// Ends the program with this code: throws HaltRequest, which the runner catches.
 [[noreturn]] void halt(int code);
-
-constexpr int UserBreakCode = 255;
 
 // The head of the exit chain. At the end of a program the runner calls it with exitCode set,
 // after clearing it, as long as a handler leaves another in its place. A program that ends

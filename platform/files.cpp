@@ -13,7 +13,6 @@
 #include <unistd.h>
 
 #include "platform/backend.h"
-#include "platform/exitchain.h"
 
 namespace dos {
 

@@ -9,22 +9,11 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/types.h"
+
 namespace dos {
 
 constexpr int RecordBytes = 128;
-
-// DOS error codes the file layer reports.
-constexpr int FileNotFound = 2;
-constexpr int PathNotFound = 3;
-constexpr int TooManyOpenFiles = 4;
-constexpr int AccessDenied = 5;
-constexpr int InvalidHandle = 6;
-constexpr int NoMoreFiles = 18;
-constexpr int DiskReadError = 100;
-constexpr int DiskWriteError = 101;
-constexpr int FileNotOpen = 103;
-constexpr int FileNotOpenForInput = 104;
-constexpr int FileNotOpenForOutput = 105;
 
 // Directory entry attributes.
 constexpr uint8_t ReadOnlyAttribute = 0x01;

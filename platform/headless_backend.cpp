@@ -6,8 +6,10 @@
 #include <cstdio>
 #include <sstream>
 
+#include "platform/adapter.h"
 #include "platform/clock.h"
-#include "platform/headless.h"
+#include "platform/exitchain.h"
+#include "platform/headless_backend.h"
 #include "platform/keys.h"
 #include "platform/png.h"
 #include "platform/screen.h"

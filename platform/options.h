@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/pc.h"
+#include "platform/types.h"
 
 namespace platform {
 

@@ -3,6 +3,9 @@
 
 #include <cstring>
 
+#include "platform/adapter.h"
+#include "platform/romfont.h"
+
 namespace platform {
 
 namespace {

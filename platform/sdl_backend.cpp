@@ -15,8 +15,10 @@
 #include <type_traits>
 #include <unistd.h>
 
+#include "platform/adapter.h"
 #include "platform/backend.h"
 #include "platform/clock.h"
+#include "platform/exitchain.h"
 #include "platform/options.h"
 #include "platform/screen.h"
 

@@ -1,15 +1,11 @@
-// The BIOS video service on the card model: mode sets, page selects, palette loads and the
-// character-set ROM built from the embedded fonts.
+// The BIOS video service on the card model: mode sets, page selects and palette loads.
+#include "platform/video.h"
+
 #include <cstring>
 
+#include "platform/adapter.h"
 #include "platform/backend.h"
-#include "platform/pc.h"
 #include "platform/screen.h"
-
-extern const unsigned char romFont8x14[3584];
-extern const bool romFont8x14Present;
-extern const unsigned char romFont8x8[2048];
-extern const bool romFont8x8Present;
 
 namespace bios {
 
@@ -50,12 +46,6 @@ void selectDisplayPage(int page) {
 void setPaletteRegisters(const uint8_t* table) {
     adapter::loadPaletteRegisters(table);
     platform::pump();
-}
-
-const uint8_t* romCharacterSet(int height) {
-    if (height == 14 && romFont8x14Present) return romFont8x14;
-    if (height == 8 && romFont8x8Present) return romFont8x8;
-    return nullptr;
 }
 
 } // namespace bios

@@ -13,7 +13,6 @@ void resetViewport() {
 
 namespace {
 
-constexpr int DivisionByZero = 200;
 constexpr double FullTurnDeg = 360;
 
 // Bounds from a damaged map file can lie so far away that stepping by whole turns would
@@ -46,7 +45,7 @@ void setViewport(const MapBounds& bounds) {
     }
     // Reals do not trap on a zero divisor; the empty range is the division by zero.
     if (bounds.east == bounds.west || bounds.north == bounds.south)
-        throw dos::RunError(DivisionByZero, "map bounds enclose no area");
+        throw dos::RunError(dos::DivisionByZero, "map bounds enclose no area");
     viewport.scaleX = (ega::egaState.maxX + 1) / (bounds.east - bounds.west);
     viewport.scaleY = (ega::egaState.maxY + 1) / (bounds.north - bounds.south);
 }

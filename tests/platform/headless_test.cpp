@@ -2,8 +2,9 @@
 // program with snapshots, scripts, options and bad input.
 #include <gtest/gtest.h>
 
-#include "platform/headless.h"
+#include "platform/headless_backend.h"
 #include "platform/options.h"
+#include "platform/pc.h"
 #include "platform/testinput.h"
 #include "support/support.h"
 

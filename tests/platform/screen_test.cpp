@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <random>
 
+#include "platform/pc.h"
 #include "platform/png.h"
 #include "platform/testinput.h"
 #include "support/support.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless.h"
+#include "platform/headless_backend.h"
 #include "platform/pc.h"
 #include "platform/testinput.h"
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/backend.h"
-#include "platform/pc.h"
+#include "platform/types.h"
 
 namespace platform::headless {
 

@@ -1,27 +1,26 @@
-// The start of a run (host options, backend choice) and the DOS, BIOS, mouse, speaker and
-// coprocessor calls that are not files, the exit chain, the console or video.
-#include "platform/pc.h"
+// The start of a run: the host options, the choice of backend, the program's parameters and
+// the reported coprocessor; the end of each display pass.
+#include "platform/run.h"
 
-#include <algorithm>
 #include <cctype>
-#include <cmath>
 #include <cstdio>
-#include <ctime>
 #include <fstream>
 #include <sstream>
 #include <vector>
 
 #include <sys/stat.h>
 
+#include "platform/adapter.h"
 #include "platform/backend.h"
 #include "platform/clock.h"
-#include "platform/headless.h"
+#include "platform/devices.h"
+#include "platform/exitchain.h"
+#include "platform/files.h"
+#include "platform/headless_backend.h"
 #include "platform/options.h"
 #include "platform/screen.h"
 
 namespace platform {
-
-SpeakerState speaker;
 
 namespace {
 
@@ -172,11 +171,6 @@ bool isHeadless() {
 
 namespace dos {
 
-DateTime readDateTime() {
-    platform::pump();
-    return platform::civilFromSeconds(static_cast<int64_t>(std::floor(platform::clockSeconds())));
-}
-
 int paramCount() {
     return static_cast<int>(platform::parameters.size());
 }
@@ -186,120 +180,7 @@ std::string paramStr(int index) {
     return platform::parameters[static_cast<std::size_t>(index - 1)];
 }
 
-void writeStandardOutput(std::string_view text) {
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    std::fflush(stdout);
-}
-
 } // namespace dos
-
-namespace bios {
-
-uint32_t tickCount() {
-    platform::pump();
-    return platform::currentTicks();
-}
-
-void waitForTickChange(uint8_t lastTick) {
-    platform::pump();
-    if (platform::backend.waitForTickChange != nullptr) {
-        platform::backend.waitForTickChange(lastTick);
-        return;
-    }
-    while (tickByte() == lastTick) {
-        const int64_t restNs = platform::nextTickNs() - platform::monotonicNs();
-        if (restNs > 0) {
-            timespec pause{static_cast<time_t>(restNs / 1'000'000'000),
-                           static_cast<long>(restNs % 1'000'000'000)};
-            nanosleep(&pause, nullptr);
-        }
-        platform::pump();
-    }
-}
-
-uint8_t shiftFlags() {
-    platform::pump();
-    // Only a pointer poll reads the shift flags. Without a mouse this is where the poll waits
-    // for input; with one the poll has already waited at the position read.
-    if (!platform::input.isMousePresent)
-        platform::backend.waitForInput(platform::WaitPoint::pointerPoll);
-    return platform::input.shiftFlags;
-}
-
-} // namespace bios
-
-namespace mouse {
-
-bool isDriverInstalled() {
-    return platform::input.isMousePresent;
-}
-
-void interrupt(Registers& registers) {
-    platform::pump();
-    platform::InputState& input = platform::input;
-    if (!input.isMousePresent) return;
-    const auto clampPosition = [&input]() {
-        input.mouseX = std::clamp(input.mouseX, input.mouseMinX, input.mouseMaxX);
-        input.mouseY = std::clamp(input.mouseY, input.mouseMinY, input.mouseMaxY);
-    };
-    switch (registers.ax) {
-    case 0:
-        registers.ax = 0xFFFF;
-        registers.bx = 3;
-        input.mouseMinX = 0;
-        input.mouseMaxX = 639;
-        input.mouseMinY = 0;
-        input.mouseMaxY = 349;
-        clampPosition();
-        break;
-    case 3:
-        // A pointer poll reads the position first: the poll waits for input here, so that a
-        // move or button change made now is what it reads.
-        platform::backend.waitForInput(platform::WaitPoint::pointerPoll);
-        registers.bx = input.mouseButtons | input.mouseButtonsPressed;
-        input.mouseButtonsPressed = 0;
-        registers.cx = static_cast<uint16_t>(input.mouseX);
-        registers.dx = static_cast<uint16_t>(input.mouseY);
-        break;
-    case 4:
-        input.mouseX = static_cast<int16_t>(registers.cx);
-        input.mouseY = static_cast<int16_t>(registers.dx);
-        clampPosition();
-        if (platform::backend.setMousePosition != nullptr)
-            platform::backend.setMousePosition(input.mouseX, input.mouseY);
-        break;
-    case 7:
-    case 8: {
-        int low = static_cast<int16_t>(registers.cx);
-        int high = static_cast<int16_t>(registers.dx);
-        if (low > high) std::swap(low, high);
-        (registers.ax == 7 ? input.mouseMinX : input.mouseMinY) = low;
-        (registers.ax == 7 ? input.mouseMaxX : input.mouseMaxY) = high;
-        clampPosition();
-        break;
-    }
-    default:
-        break;
-    }
-}
-
-} // namespace mouse
-
-namespace speaker {
-
-void toneOn(int frequencyHz) {
-    platform::speaker.isSounding = true;
-    platform::speaker.frequencyHz = frequencyHz;
-    ++platform::speaker.toneCount;
-    if (platform::backend.tone != nullptr) platform::backend.tone(frequencyHz);
-}
-
-void toneOff() {
-    platform::speaker.isSounding = false;
-    if (platform::backend.tone != nullptr) platform::backend.tone(0);
-}
-
-} // namespace speaker
 
 namespace fpu {
 
