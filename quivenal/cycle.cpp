@@ -18,6 +18,7 @@
 #include "quivenal/maploader.h"
 #include "quivenal/measure.h"
 #include "quivenal/places.h"
+#include "quivenal/precisesun.h"
 #include "quivenal/prompts.h"
 #include "quivenal/shading.h"
 #include "quivenal/state.h"
@@ -178,21 +179,25 @@ void drawTimedPicture() {
     resetShadingPlane();
     state.pcTime = state.ratioHours / 24 + (clockNow() + state.clockOffset);
     convertDisplayTime();
-    const SunPoint sun = sunPosition(state.universalTime);
+    const SunPoint sun = settings.preciseSun ? preciseSunPosition(state.universalTime)
+                                             : sunPosition(state.universalTime);
     state.sunLatitude = sun.latitude;
     state.sunLongitude = sun.longitude;
     if (settings.screenMode == NormMode || settings.screenMode == RevMode)
         drawSunlitArea(state.sunLatitude, state.sunLongitude);
     if (loadState.frameOn) drawFrame();
     const double dayFraction = state.homeTime - std::trunc(state.homeTime);
-    const RiseSet riseSet = riseAndSet(dayFraction, state.sunLatitude, state.sunLongitude,
-                                       state.homeLatRad, state.homeLongRad);
+    const RiseSet riseSet = settings.preciseSun
+                                ? preciseRiseAndSet(state.homeTime, state.universalTime,
+                                                    state.homeLatRad, state.homeLongRad)
+                                : riseAndSet(dayFraction, state.sunLatitude, state.sunLongitude,
+                                             state.homeLatRad, state.homeLongRad);
     state.riseText = riseSet.riseText;
     state.setText = riseSet.setText;
     const AzEl azEl =
         sunAzEl(state.sunLatitude, state.sunLongitude, state.homeLatRad, state.homeLongRad);
     state.sunAzimuth = azEl.azimuth;
-    state.sunElevation = azEl.elevation;
+    state.sunElevation = settings.preciseSun ? refractedElevation(azEl.elevation) : azEl.elevation;
     drawSunMarker();
     if (!settings.quiet) speaker::toneOn(440);
     drawLegend();

@@ -276,6 +276,19 @@ void applyTz(std::string_view, std::string_view) {
     note(quoted(paramBuffer) + ": no such zone in the time-zone database: ignored");
 }
 
+void applyPrecise(std::string_view, std::string_view) {
+    settings.preciseSun = true;
+}
+void applySimple(std::string_view, std::string_view) {
+    settings.preciseSun = false;
+}
+void applyTwilight(std::string_view, std::string_view) {
+    settings.showTwilight = true;
+}
+void applyNoTwilight(std::string_view, std::string_view) {
+    settings.showTwilight = false;
+}
+
 enum class Match { whole, prefix };
 
 struct Keyword {
@@ -327,6 +340,10 @@ constexpr Keyword keywordTable[] = {
     {"COL", Match::prefix, applyColour},
     // Tested after all the others, so that no keyword above changes meaning.
     {"TZ", Match::prefix, applyTz},
+    {"PRECISE", Match::whole, applyPrecise},
+    {"SIMPLE", Match::whole, applySimple},
+    {"TWILIGHT", Match::whole, applyTwilight},
+    {"NOTWILIGHT", Match::whole, applyNoTwilight},
 };
 
 bool matches(const Keyword& keyword, std::string_view upper) {

@@ -6,6 +6,7 @@
 #include "ega/ega.h"
 #include "ega/text.h"
 #include "quivenal/display.h"
+#include "quivenal/precisesun.h"
 #include "quivenal/state.h"
 
 namespace {
@@ -16,6 +17,7 @@ constexpr double ThreeHalvesPi = 4.71238898038469;
 constexpr double TwoPi = 6.283185307179586;
 constexpr double RefractionAllowanceDays = 0.0034027777777777776; // 4.9 minutes
 constexpr int MinutesPerDay = 1440;
+constexpr const char* NoEventText = "--:-- "; // a rise or set that does not happen that day
 
 constexpr int LegendFirstRow = 335;
 constexpr int LegendSecondRow = 321;
@@ -97,6 +99,18 @@ RiseSet riseAndSet(double dayFraction, double sunLatitude, double sunLongitude, 
     rise -= RefractionAllowanceDays;
     set += RefractionAllowanceDays;
     return {minuteText(wrapDayFraction(rise)), minuteText(wrapDayFraction(set))};
+}
+
+RiseSet preciseRiseAndSet(DayNumber homeTime, DayNumber universalTime, double homeLatRad,
+                          double homeLongRad) {
+    const double zoneOffset = homeTime - universalTime; // days
+    const DayNumber localMidnight = std::floor(homeTime);
+    const SunEvents events = sunEventsOfDay(localMidnight - zoneOffset, homeLatRad, homeLongRad);
+    const auto text = [&](const std::optional<DayNumber>& event) {
+        if (!event) return std::string(NoEventText);
+        return minuteText(*event + zoneOffset - localMidnight);
+    };
+    return {text(events.rise), text(events.set)};
 }
 
 AzEl sunAzEl(double sunLatitude, double sunLongitude, double homeLatRad, double homeLongRad) {

@@ -4,7 +4,7 @@
 set -euo pipefail
 
 purpose="${1:-run}"
-packages=(g++ cmake make libpng-dev libsdl2-dev libcctz-dev tzdata nlohmann-json3-dev)
+packages=(g++ cmake make libpng-dev libsdl2-dev libcctz-dev tzdata nlohmann-json3-dev liberfa-dev)
 case "$purpose" in
     run) ;;
     test) packages+=(libgtest-dev libbenchmark-dev xvfb xdotool x11-apps imagemagick) ;;

@@ -84,6 +84,14 @@ TEST_F(KeywordTest, SwitchesAndModesIgnoringCase) {
          [] { return settings.screenMode == LightMode && settings.shadeShift == 180; }},
         {{"dark"}, [] { return settings.screenMode == DarkMode; }},
         {{"BOGUS", "", "X"}, [] { return settings.legendMode == 4 && settings.mapNumber == 1; }},
+        {{}, [] { return !settings.preciseSun && !settings.showTwilight; }},
+        {{"precise"}, [] { return settings.preciseSun; }},
+        {{"PRECISE", "SIMPLE"}, [] { return !settings.preciseSun; }},
+        {{"PRECISE7"}, [] { return !settings.preciseSun; }},
+        {{"SIMPLE", "PRECISE "}, [] { return !settings.preciseSun; }},
+        {{"Twilight"}, [] { return settings.showTwilight; }},
+        {{"TWILIGHT", "NOTWILIGHT"}, [] { return !settings.showTwilight; }},
+        {{"TWILIGHTS", "NOTWILIGHT6"}, [] { return !settings.showTwilight; }},
     };
     for (const Case& c : cases) {
         SetUp();

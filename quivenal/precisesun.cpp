@@ -1,0 +1,204 @@
+#include "quivenal/precisesun.h"
+
+#include <array>
+#include <cmath>
+#include <functional>
+
+#include <erfa.h>
+
+#include "quivenal/state.h"
+
+namespace {
+
+// Julian date of day number 0: day 1.0 is 1 January 1945 00:00, JD 2431456.5. ERFA takes
+// dates in two parts, this base and the day number, which keeps their full precision.
+constexpr double JulianDateOfDayZero = 2431455.5;
+constexpr double SecondsPerDay = 86400;
+constexpr double DaysPerYear = 365.25;
+constexpr double SpeedOfLightAuPerDay = 173.1446326846693;
+
+// One polynomial of the delta T fit, in t = year - base, valid from its first year on.
+struct DeltaTPiece {
+    double fromYear;
+    double baseYear;
+    std::array<double, 6> coefficients; // seconds; constant term first
+};
+// Espenak and Meeus's fit of the observed and predicted values, for 1941 to 2050.
+constexpr DeltaTPiece DeltaTPieces[] = {
+    {1941, 1950, {29.07, 0.407, -1 / 233.0, 1 / 2547.0, 0, 0}},
+    {1961, 1975, {45.45, 1.067, -1 / 260.0, -1 / 718.0, 0, 0}},
+    {1986, 2000, {63.86, 0.3345, -0.060374, 0.0017275, 0.000651814, 0.00002373599}},
+    {2005, 2000, {62.92, 0.32217, 0.005589, 0, 0, 0}},
+};
+constexpr double DeltaTPiecesEnd = 2050;
+constexpr double DeltaTPredictionEnd = 2150;
+
+// The long-term parabola of the tidal slowing of the earth's rotation.
+double longTermDeltaT(double year) {
+    const double u = (year - 1820) / 100; // centuries
+    return -20 + 32 * u * u;
+}
+
+double polynomial(const std::array<double, 6>& coefficients, double t) {
+    double p = 0;
+    for (auto c = coefficients.rbegin(); c != coefficients.rend(); ++c) p = p * t + *c;
+    return p;
+}
+
+double decimalYear(DayNumber universalTime) {
+    return 1945 + (universalTime - 1) / DaysPerYear;
+}
+
+// The sun's sub-point a day fraction u into a day, interpolated through samples at the
+// start, the middle and the end of the day. The longitude is carried with the earth's
+// turn added back, so that what is interpolated changes slowly.
+struct DaySun {
+    std::array<double, 3> latitudeDeg;
+    std::array<double, 3> turnFreeLongitudeDeg; // longitude + 360 x day fraction
+
+    static double through(const std::array<double, 3>& y, double u) {
+        return 2 * y[0] * (u - 0.5) * (u - 1) - 4 * y[1] * u * (u - 1) + 2 * y[2] * u * (u - 0.5);
+    }
+    double latitudeAt(double u) const { return through(latitudeDeg, u); }
+    // The sun's hour angle at a place, in degrees, increasing by about 360 a day.
+    double hourAngleAt(double u, double longitudeDeg) const {
+        return longitudeDeg - through(turnFreeLongitudeDeg, u) + 360 * u;
+    }
+};
+
+DaySun sampleDay(DayNumber dayStart) {
+    DaySun day{};
+    for (int i = 0; i < 3; ++i) {
+        const double u = 0.5 * i;
+        const SunPoint sun = preciseSunPosition(dayStart + u);
+        double longitude = sun.longitude + 360 * u;
+        // Unwrap onto the previous sample: the sun moves less than a degree a day against it.
+        if (i > 0) {
+            const double previous = day.turnFreeLongitudeDeg[i - 1];
+            longitude += 360 * std::nearbyint((previous - longitude) / 360);
+        }
+        day.latitudeDeg[i] = sun.latitude;
+        day.turnFreeLongitudeDeg[i] = longitude;
+    }
+    return day;
+}
+
+// A root of f between a and b, where f(a) and f(b) differ in sign, to a hundredth of a
+// second (days).
+double bisect(const std::function<double(double)>& f, double a, double b) {
+    constexpr int Steps = 34; // one day halved 34 times
+    const bool isRisingAtA = f(a) < 0;
+    for (int step = 0; step < Steps; ++step) {
+        const double middle = 0.5 * (a + b);
+        if ((f(middle) < 0) == isRisingAtA)
+            a = middle;
+        else
+            b = middle;
+    }
+    return 0.5 * (a + b);
+}
+
+} // namespace
+
+double deltaTSeconds(double year) {
+    if (!(year >= DeltaTPieces[0].fromYear) || year >= DeltaTPredictionEnd)
+        return longTermDeltaT(year);
+    if (year >= DeltaTPiecesEnd)
+        return longTermDeltaT(year) - 0.5628 * (DeltaTPredictionEnd - year);
+    const DeltaTPiece* piece = &DeltaTPieces[0];
+    for (const DeltaTPiece& p : DeltaTPieces)
+        if (year >= p.fromYear) piece = &p;
+    return polynomial(piece->coefficients, year - piece->baseYear);
+}
+
+SunPoint preciseSunPosition(DayNumber universalTime) {
+    const double ut1 = universalTime;
+    const double tt = ut1 + deltaTSeconds(decimalYear(universalTime)) / SecondsPerDay;
+
+    // The earth's heliocentric and barycentric position and velocity (au, au/day), with the
+    // axes of the celestial reference system. Outside 1900-2100 the status only warns.
+    double heliocentric[2][3];
+    double barycentric[2][3];
+    eraEpv00(JulianDateOfDayZero, tt, heliocentric, barycentric);
+
+    // The geometric direction to the sun, then the shift of the earth's motion, as seen.
+    double toSun[3] = {-heliocentric[0][0], -heliocentric[0][1], -heliocentric[0][2]};
+    double distanceAu;
+    double direction[3];
+    eraPn(toSun, &distanceAu, direction);
+    double velocity[3]; // in units of the speed of light
+    eraSxp(1 / SpeedOfLightAuPerDay, barycentric[1], velocity);
+    const double speed = eraPm(velocity);
+    double apparent[3];
+    eraAb(direction, velocity, distanceAu, std::sqrt(1 - speed * speed), apparent);
+
+    // To the true equator and equinox of date, then against the earth's sidereal turn.
+    double precessionNutation[3][3];
+    eraPnm00b(JulianDateOfDayZero, tt, precessionNutation);
+    double ofDate[3];
+    eraRxp(precessionNutation, apparent, ofDate);
+    double rightAscensionRad;
+    double declinationRad;
+    eraC2s(ofDate, &rightAscensionRad, &declinationRad);
+    const double siderealRad = eraGst00b(JulianDateOfDayZero, ut1);
+
+    double longitude = eraAnpm(rightAscensionRad - siderealRad) * radToDeg; // -180..180
+    if (longitude < -180) longitude = -180;
+    return {declinationRad * radToDeg, longitude};
+}
+
+SunEvents sunEventsOfDay(DayNumber dayStart, double latitudeRad, double longitudeRad) {
+    if (!std::isfinite(dayStart) || !std::isfinite(latitudeRad) || !std::isfinite(longitudeRad))
+        return {};
+    const DaySun day = sampleDay(dayStart);
+    const double longitudeDeg = longitudeRad * radToDeg;
+    const double sinLatitude = std::sin(latitudeRad);
+    const double cosLatitude = std::cos(latitudeRad);
+    const double sinStandard = std::sin(StandardAltitudeDeg * degToRad);
+    // Above the standard altitude where positive.
+    const auto altitudeExcess = [&](double u) {
+        const double latitude = day.latitudeAt(u) * degToRad;
+        const double hourAngle = day.hourAngleAt(u, longitudeDeg) * degToRad;
+        return sinLatitude * std::sin(latitude) +
+               cosLatitude * std::cos(latitude) * std::cos(hourAngle) - sinStandard;
+    };
+    const double startAngle = day.hourAngleAt(0, longitudeDeg);
+    const double endAngle = day.hourAngleAt(1, longitudeDeg);
+    if (!std::isfinite(startAngle) || !std::isfinite(endAngle) || endAngle <= startAngle) return {};
+
+    // Between two meridian passages (hour angle a multiple of 180) the altitude only rises or
+    // only falls, so each such piece holds at most one crossing.
+    std::array<double, 6> pieceEnds{};
+    int pieceCount = 0;
+    pieceEnds[pieceCount++] = 0;
+    for (double k = std::floor(startAngle / 180) + 1; k * 180 < endAngle && pieceCount < 4; ++k) {
+        const double passage = k * 180;
+        pieceEnds[pieceCount++] =
+            bisect([&](double u) { return day.hourAngleAt(u, longitudeDeg) - passage; }, 0, 1);
+    }
+    pieceEnds[pieceCount++] = 1;
+
+    SunEvents events;
+    for (int i = 0; i + 1 < pieceCount; ++i) {
+        const double a = pieceEnds[i];
+        const double b = pieceEnds[i + 1];
+        const bool isUpAtA = altitudeExcess(a) >= 0;
+        const bool isUpAtB = altitudeExcess(b) >= 0;
+        if (isUpAtA == isUpAtB) continue;
+        const double u = bisect(altitudeExcess, a, b);
+        if (u >= 1) continue;
+        auto& event = isUpAtB ? events.rise : events.set;
+        if (!event) event = dayStart + u;
+    }
+    return events;
+}
+
+double refractedElevation(double elevationDeg) {
+    // Saemundsson's formula for a true altitude, in minutes of arc. It falls to nothing at
+    // about 5 degrees below the horizon, where the sun is long out of sight.
+    constexpr double LowestDeg = -5;
+    if (!(elevationDeg > LowestDeg) || elevationDeg >= 90) return elevationDeg;
+    const double refractionArcMin =
+        1.02 / std::tan((elevationDeg + 10.3 / (elevationDeg + 5.11)) * degToRad);
+    return std::min(90.0, elevationDeg + refractionArcMin / 60);
+}
