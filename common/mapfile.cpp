@@ -145,6 +145,41 @@ double headerNumber(const MapHeader& header, int field) {
     return parseNumber(headerField(header, field));
 }
 
+std::string mapDamage(dos::File& file) {
+    const long bytes = dos::byteCount(file);
+    const auto endsAt = [bytes](const std::string& where) {
+        return "ends at byte " + std::to_string(bytes) + ", " + where;
+    };
+    long record = 0;
+    uint8_t first[dos::RecordBytes];
+    for (int plane = 0; plane < 4; ++plane) {
+        const std::string inside = "inside plane " + std::to_string(plane);
+        if ((record + 1) * dos::RecordBytes > bytes) return endsAt(inside);
+        dos::seekRecord(file, record);
+        dos::readRecords(file, first, 1);
+        record += recordsOfBlock(readWord(first + 2));
+        if (record * dos::RecordBytes > bytes) return endsAt(inside);
+    }
+    if ((record + 1) * dos::RecordBytes > bytes) return endsAt("inside its header");
+    MapHeader header;
+    dos::seekRecord(file, record);
+    dos::readRecords(file, header.bytes.data(), 1);
+    dos::seekRecord(file, 0);
+    if (headerNumber(header, 1) != headerNumber(header, 2) &&
+        headerNumber(header, 3) != headerNumber(header, 4))
+        return {};
+    std::string bounds = "its bounds enclose no area:";
+    const char* const names[] = {"", "north", "south", "west", "east"};
+    for (int field = 1; field <= 4; ++field) {
+        // Bytes of a damaged field that are not printable show as "?".
+        std::string text = headerField(header, field);
+        for (char& c : text)
+            if (c < ' ' || c > '~') c = '?';
+        bounds += std::string(" ") + names[field] + " \"" + text + "\"";
+    }
+    return bounds;
+}
+
 void readMapPlanes(dos::File& file, MapHeader& header, bool useRam) {
     const uint16_t drawBase = ega::egaState.drawAddress;
     const uint16_t hiddenBase =

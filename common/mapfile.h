@@ -49,6 +49,12 @@ double headerNumber(const MapHeader& header, int field);
 // anything else and for a value out of the range of a real.
 double parseNumber(std::string_view text);
 
+// What is wrong with an open map file, or "" when it is whole: a file that ends inside one of
+// its plane blocks or before its header record, or a header whose bounds enclose no area
+// (equal north and south, or west and east; a bound that is not a number reads 0). Leaves
+// the file at its first record.
+std::string mapDamage(dos::File& file);
+
 // Decodes the four plane blocks into the page being drawn and reads the header record.
 // useRam stages coded data in plane 3 of the page not shown; otherwise in a heap buffer.
 // A block longer than the 32,767-byte window, or one whose decoding would overtake its own

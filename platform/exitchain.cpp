@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstdio>
 #include <exception>
+#include <string>
 
 #include "platform/adapter.h"
 #include "platform/backend.h"
@@ -19,6 +20,7 @@ int exitCode = 0;
 namespace {
 
 volatile std::sig_atomic_t isUserBreakRequested = 0;
+std::string failureNote;
 
 extern "C" void onInterruptSignal(int) {
     isUserBreakRequested = 1;
@@ -53,6 +55,10 @@ void writeTextScreenToTerminal() {
 
 } // namespace
 
+void noteFailure(std::string line) {
+    failureNote = std::move(line);
+}
+
 void halt(int code) {
     throw HaltRequest{code};
 }
@@ -73,6 +79,8 @@ int runProgram(void (*body)()) {
     runExitChain();
     closeAllFiles();
     writeTextScreenToTerminal();
+    if (!failureNote.empty() && exitCode != 0) std::fprintf(stderr, "%s\n", failureNote.c_str());
+    failureNote.clear();
     if (platform::backend.closeDisplay != nullptr) platform::backend.closeDisplay();
     std::signal(SIGINT, SIG_DFL);
     return exitCode & 0xFF;
@@ -93,6 +101,7 @@ void resetExitChain() {
     exitProc = nullptr;
     exitCode = 0;
     isUserBreakRequested = 0;
+    failureNote.clear();
 }
 
 } // namespace dos

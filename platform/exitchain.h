@@ -21,6 +21,10 @@ extern int exitCode;
 // output, closes the display and returns the exit code for main to return.
 int runProgram(void (*body)());
 
+// A line that says more about the failure ending the program (the file, what is wrong with
+// it): written to standard error once the program's own message is on the terminal.
+void noteFailure(std::string line);
+
 // Set by SIGINT (and Ctrl+Break in the window); the platform's calls check it and halt(255).
 void requestUserBreak();
 void checkUserBreak();

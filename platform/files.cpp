@@ -421,12 +421,16 @@ void seekRecord(File& file, long record) {
 }
 
 long recordCount(File& file) {
+    return byteCount(file) / RecordBytes;
+}
+
+long byteCount(File& file) {
     if (file.mode == FileMode::closed || file.stream == nullptr || !isTracked(file))
         fail(FileNotOpen, "file not open");
     std::fflush(file.stream);
     struct stat info {};
     if (::fstat(::fileno(file.stream), &info) != 0) fail(DiskReadError, "cannot size a file");
-    return static_cast<long>(info.st_size / RecordBytes);
+    return static_cast<long>(info.st_size);
 }
 
 // A line ends at LF, CR or CR LF; Ctrl+Z (26) ends the text, as on DOS.
@@ -641,27 +645,46 @@ bool matchesPattern(std::string_view pattern, std::string_view name) {
     return matchesPart(patternBase, nameBase) && matchesPart(patternExtension, nameExtension);
 }
 
-int findFirst(Search& search, std::string_view pattern, uint8_t attributes, SearchEntry& entry) {
+namespace {
+
+// The matches where the pattern points; then, when withData is set or there are none, those
+// of the first data directory that has any.
+int search(Search& search, std::string_view pattern, uint8_t attributes, SearchEntry& entry,
+           bool withData) {
     search = Search{};
     SplitName split = splitName(pattern);
     if (split.leaf.empty()) split.leaf = "*.*";
     std::string directory;
     int code = resolveDirectory("", split.directory, directory);
     if (code == 0) code = searchDirectory(directory, split.leaf, attributes, search.matches);
-    if (search.matches.empty() && !split.isAbsolute) {
+    if ((withData || search.matches.empty()) && !split.isAbsolute) {
         for (const std::string& base : dataPath()) {
             std::string dataDirectory;
+            std::vector<SearchEntry> found;
             if (resolveDirectory(base, split.directory, dataDirectory) != 0) continue;
-            if (searchDirectory(dataDirectory, split.leaf, attributes, search.matches) != 0)
-                continue;
-            if (!search.matches.empty()) {
-                code = 0;
-                break;
+            if (searchDirectory(dataDirectory, split.leaf, attributes, found) != 0) continue;
+            if (found.empty()) continue;
+            for (SearchEntry& match : found) {
+                match.isInDataPath = true;
+                search.matches.push_back(std::move(match));
             }
+            code = 0;
+            break;
         }
     }
     if (code != 0) return code;
     return findNext(search, entry);
+}
+
+} // namespace
+
+int findFirst(Search& found, std::string_view pattern, uint8_t attributes, SearchEntry& entry) {
+    return search(found, pattern, attributes, entry, false);
+}
+
+int findFirstWithData(Search& found, std::string_view pattern, uint8_t attributes,
+                      SearchEntry& entry) {
+    return search(found, pattern, attributes, entry, true);
 }
 
 int findNext(Search& search, SearchEntry& entry) {

@@ -77,6 +77,7 @@ void readRecords(File& file, uint8_t* destination, int count);
 void writeRecords(File& file, const uint8_t* source, int count);
 void seekRecord(File& file, long record);
 long recordCount(File& file); // whole records in the file
+long byteCount(File& file);   // the file's size in bytes
 
 // Text files: reads one line, keeps its first maxLength characters and skips the rest of it.
 // Returns false at the end of the file (nothing read); a read error raises 100.
@@ -93,6 +94,7 @@ struct SearchEntry {
     std::string name; // the name as stored on the host (no directory part)
     uint8_t attributes = 0;
     uint32_t size = 0;
+    bool isInDataPath = false; // found in a data directory, not where the pattern points
 };
 struct Search {
     std::vector<SearchEntry> matches;
@@ -101,6 +103,10 @@ struct Search {
 // 0 and the first entry, or a DOS code (18 no more files, 3 path not found).
 int findFirst(Search& search, std::string_view pattern, uint8_t attributes, SearchEntry& entry);
 int findNext(Search& search, SearchEntry& entry);
+// The same search that lists the matches where the pattern points and, after them, those of
+// the first data directory that has any.
+int findFirstWithData(Search& search, std::string_view pattern, uint8_t attributes,
+                      SearchEntry& entry);
 
 // True when a DOS pattern with "*" and "?" matches a name (without regard to case).
 bool matchesPattern(std::string_view pattern, std::string_view name);

@@ -7,6 +7,7 @@
 #include "ega/ega.h"
 #include "ega/text.h"
 #include "platform/adapter.h"
+#include "platform/exitchain.h"
 #include "platform/files.h"
 #include "quivenal/display.h"
 #include "quivenal/palette.h"
@@ -67,6 +68,17 @@ void drawTitle(const std::string& title) {
     ega::egaState.backgroundColour = background;
 }
 
+// A damaged map ends the clock with a disk read error, as reading past its end would, and
+// names itself after the error's own message.
+void failIfDamaged(dos::File& file) {
+    const std::string damage = mapfile::mapDamage(file);
+    if (damage.empty()) return;
+    const std::string name = file.hostPath;
+    dos::abandonFile(file);
+    dos::noteFailure(name + ": " + damage);
+    throw dos::RunError(dos::DiskReadError, "damaged map " + name);
+}
+
 } // namespace
 
 void drawFrame() {
@@ -93,6 +105,7 @@ void loadMap() {
     if (settings.mapNumber > 0)
         mapOpen = dos::openForReading(file, mapFileName(settings.mapNumber),
                                       dos::FileMode::readRecords) == 0;
+    if (mapOpen) failIfDamaged(file);
     if (!mapOpen) {
         if (loadState.firstLoad) bounds = MapBounds{90, -90, -180, 180};
         settings.mapNumber = 0;

@@ -1,14 +1,17 @@
 #include "quivenal/zoom.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
+#include "common/diagnostics.h"
 #include "common/mapfile.h"
 #include "common/numbers.h"
 #include "ega/ega.h"
 #include "ega/pointer.h"
 #include "platform/exitchain.h"
 #include "platform/files.h"
+#include "platform/pc.h"
 #include "quivenal/display.h"
 #include "quivenal/maploader.h"
 #include "quivenal/palette.h"
@@ -29,6 +32,8 @@ constexpr double FullTurnDeg = 360;
 // Beyond this distance from the west bound a longitude is first brought within a turn of it
 // in one step: a damaged header can hold bounds that whole turns would take ages to reach.
 constexpr double FarDeg = 64 * FullTurnDeg;
+constexpr int BeepFrequencyHz = 440;
+constexpr int BeepDurationMs = 100;
 
 // Reads a map's bounds from its header, the file's last record. False when the file cannot
 // be opened or read under the name rebuilt from its number, or holds no record: it is then
@@ -78,6 +83,53 @@ void placeCursorOn(double latitude, double& longitude, int16_t& lastX, int16_t& 
     lastY = ega::pointerState.cursorY;
 }
 
+// What is wrong with the file the loader would read for the map number, "" when it is whole
+// or cannot be opened (the loader then shows no map).
+std::string damageOfMap(int number, std::string& name) {
+    dos::File file;
+    if (dos::openForReading(file, mapFileName(number), dos::FileMode::readRecords) != 0) return {};
+    name = file.hostPath;
+    std::string damage;
+    try {
+        damage = mapfile::mapDamage(file);
+    } catch (const dos::RunError&) {
+        damage = "cannot be read";
+    }
+    dos::abandonFile(file);
+    return damage;
+}
+
+void unlistMap(int index) {
+    auto& list = mapListState.mapList;
+    for (int i = index; i < mapListState.mapCount; ++i) list[i] = list[i + 1];
+    --mapListState.mapCount;
+}
+
+void beep() {
+    speaker::toneOn(BeepFrequencyHz);
+    console::delay(BeepDurationMs);
+    speaker::toneOff();
+}
+
+// The next entry that holds the point, as nextMapIndex finds it; a damaged map found on the
+// way is taken out of the list with a beep, and the search goes on as if it had never been
+// listed. With every map taken out, mapCount is 0.
+int nextUndamagedMap(int current, uint16_t buttons, double latitude, double longitude) {
+    for (;;) {
+        current = nextMapIndex(current, buttons, latitude, longitude);
+        std::string name;
+        const std::string damage = damageOfMap(mapListState.mapList[current].number, name);
+        if (damage.empty()) return current;
+        beep();
+        warn(name, damage + ": left out of the zoom");
+        unlistMap(current);
+        if (mapListState.mapCount == 0) return 0;
+        // Forward, the entry after the one taken out now has its index; backward, the one
+        // before it is found from the same index.
+        if (buttons & 1) --current;
+    }
+}
+
 } // namespace
 
 int mapNumberInName(std::string_view name) {
@@ -111,11 +163,19 @@ void buildMapList() {
     mapListState.mapCount = 0;
     dos::Search search;
     dos::SearchEntry entry;
-    for (int result = dos::findFirst(search, "MAP*.EGA", dos::AnyFileAttributes, entry);
+    // The maps of the current directory and of the data folder together; a number the
+    // current directory has is loaded from there, so the data folder's file of that number
+    // is not listed.
+    std::vector<int> numbersHere;
+    for (int result = dos::findFirstWithData(search, "MAP*.EGA", dos::AnyFileAttributes, entry);
          result == 0 && mapListState.mapCount < MaxMapEntries;
          result = dos::findNext(search, entry)) {
         const int number = mapNumberInName(entry.name);
         if (number == 0) continue;
+        if (!entry.isInDataPath)
+            numbersHere.push_back(number);
+        else if (std::find(numbersHere.begin(), numbersHere.end(), number) != numbersHere.end())
+            continue;
         MapBounds bounds;
         if (!readMapBounds(number, bounds)) continue;
         MapEntry& listed = mapListState.mapList[++mapListState.mapCount];
@@ -179,7 +239,8 @@ void zoomMaps() {
             latitude = yToLatitude(y);
             longitude = xToLongitude(x);
         }
-        current = nextMapIndex(current, buttons, latitude, longitude);
+        current = nextUndamagedMap(current, buttons, latitude, longitude);
+        if (mapListState.mapCount == 0) continue;
         settings.mapNumber = static_cast<int16_t>(mapListState.mapList[current].number);
         ega::hideCursor();
         // The loader chooses a map's palette from the clock's, and remembers the clock's

@@ -3,6 +3,9 @@
 // without the faulty input.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -187,6 +190,100 @@ TEST(Diagnostics, AMapNotFoundNamesTheDataFolderWhenThereIsOne) {
         runClock({}, {"NOCOPY", "MAP31"}, "", std::string(QUIVENAL_SOURCE_DIR) + "/data");
     EXPECT_EQ(run.err, "command line: no Map31.EGA here or in the data folder: no map shown\n");
     EXPECT_EQ(run.exitCode, 0);
+}
+
+} // namespace
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path BundledData = fs::path(QUIVENAL_SOURCE_DIR) / "data";
+// From the world map with the pointer on Greenwich, one step forward and Esc.
+const std::string ZoomOnce =
+    "key Z\nhold ctrl on\nkey Space\nhold ctrl off\nkey Space\nkey Esc\npasses 2\n"
+    "snap x.png\nkey X\n";
+
+// The clock in dir, its data folder data, with a script and the keywords NOCOPY and more.
+ClockRun runIn(const TempDir& dir, const std::string& data, const std::string& script,
+               std::vector<std::string> keywords = {}) {
+    std::vector<std::string> all = {"--headless", Clock,
+                                    "--script=" + dir.write("script.txt", script), "NOCOPY"};
+    all.insert(all.end(), keywords.begin(), keywords.end());
+    testsupport::RunOptions options;
+    options.directory = dir.path();
+    options.env["TZ"] = "UTC";
+    options.env["QUIVENAL_DATA"] = data;
+    const auto ran = testsupport::run(testsupport::builtProgram("quivenal"), all, options);
+    return {ran.exitCode, ran.err, ran.out, testsupport::readPng(dir.file("x.png"))};
+}
+
+std::string contentsOf(const fs::path& file) {
+    std::ifstream stream(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(stream), {});
+}
+
+TEST(DamagedMaps, ZoomLeavesADamagedMapOutWithABeepAndGoesOnAsIfItWereNotListed) {
+    // Map 4 (Europe) is the first map after the world to cover Greenwich. In the start
+    // directory, cut short after 70 records but with its header, it is listed and passed
+    // over; the run then shows what the bundled maps without map 4 show.
+    TempDir faultyDir, plainDir, withoutMap4;
+    const std::string europe = contentsOf(BundledData / "Map4.EGA");
+    faultyDir.write("Map4.EGA", europe.substr(0, 70 * 128) + europe.substr(europe.size() - 128));
+    fs::copy(BundledData, withoutMap4.path(), fs::copy_options::recursive);
+    fs::remove(fs::path(withoutMap4.path()) / "Map4.EGA");
+    const ClockRun faulty = runIn(faultyDir, BundledData.string(), ZoomOnce);
+    const ClockRun plain = runIn(plainDir, withoutMap4.path(), ZoomOnce);
+    EXPECT_EQ(faulty.exitCode, 0);
+    EXPECT_EQ(faulty.err, "Map4.EGA: ends at byte 9088, inside plane 1: left out of the zoom\n");
+    EXPECT_EQ(plain.err, "");
+    ASSERT_FALSE(faulty.picture.empty());
+    EXPECT_TRUE(faulty.picture.pixels == plain.picture.pixels);
+}
+
+TEST(DamagedMaps, ZoomListsTheMapsOfTheStartDirectoryAndOfTheDataFolderTogether) {
+    // A map of one's own that does not cover Greenwich: the step still finds bundled map 4.
+    TempDir own, direct;
+    fs::copy_file(BundledData / "Map7.EGA", fs::path(own.path()) / "Map40.EGA");
+    const ClockRun zoomed = runIn(own, BundledData.string(), ZoomOnce);
+    const ClockRun europe =
+        runIn(direct, BundledData.string(), "passes 2\nsnap x.png\nkey X\n", {"MAP4"});
+    EXPECT_EQ(zoomed.exitCode, 0) << zoomed.err;
+    ASSERT_FALSE(zoomed.picture.empty());
+    EXPECT_TRUE(zoomed.picture.pixels == europe.picture.pixels);
+}
+
+TEST(DamagedMaps, TheClockEndsWithErrorOneHundredAndTheMapNamesItself) {
+    struct Case {
+        const char* what;
+        std::string header; // bytes of the north and south bound fields, "" for a short file
+        std::string err;
+    };
+    const std::string world = contentsOf(BundledData / "Map1.EGA");
+    const Case cases[] = {
+        {"short file", "", "Map1.EGA: ends at byte 9000, inside plane 1\n"},
+        {"bounds not numbers", std::string("\3nan\0\0\0\0\3inf\0\0\0\0", 16),
+         "Map1.EGA: its bounds enclose no area: north \"nan\" south \"inf\" west \"-180\" "
+         "east \"180\"\n"},
+        {"equal bounds", std::string("\0010\0\0\0\0\0\0\0010\0\0\0\0\0\0", 16),
+         "Map1.EGA: its bounds enclose no area: north \"0\" south \"0\" west \"-180\" "
+         "east \"180\"\n"},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        std::string map = world.substr(0, 9000);
+        if (!c.header.empty()) {
+            map = world;
+            map.replace(map.size() - 128 + 8, 16, c.header);
+        }
+        dir.write("Map1.EGA", map);
+        const ClockRun run = runIn(dir, "", "passes 2\nkey X\n");
+        EXPECT_EQ(run.exitCode, 100) << c.what;
+        EXPECT_EQ(run.err, c.err) << c.what;
+        EXPECT_NE(run.out.find("Abnormal end to Quivenal, Error 100, Disk read error"),
+                  std::string::npos)
+            << c.what << ": " << run.out;
+    }
 }
 
 } // namespace

@@ -153,7 +153,8 @@ TEST_F(MapLoaderTest, BoundsFromTheHeader) {
         load(8);
         ADD_FAILURE() << "no error for an empty longitude range";
     } catch (const dos::RunError& error) {
-        EXPECT_EQ(error.dosCode, 200);
+        // A map that encloses no area is a damaged map, not a division by zero.
+        EXPECT_EQ(error.dosCode, 100);
     }
 }
 

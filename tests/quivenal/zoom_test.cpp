@@ -212,18 +212,22 @@ TEST_F(BuildMapList, StopsAtTwoHundredMaps) {
     EXPECT_TRUE(std::is_sorted(listed.begin(), listed.end(), std::greater<>()));
 }
 
-TEST_F(BuildMapList, TheFirstDataDirectoryWithAMatchSuppliesTheList) {
+TEST_F(BuildMapList, TheCurrentDirectoryAndTheFirstDataDirectoryWithAMatchMakeTheList) {
     testsupport::TempDir empty, first, second;
     writeHeaderFile(first.file("Map5.EGA"), "10", "0", "0", "10");
+    writeHeaderFile(first.file("Map7.EGA"), "10", "0", "0", "10");
     writeHeaderFile(second.file("Map6.EGA"), "10", "0", "0", "10");
     dos::setDataPath({empty.path(), first.path(), second.path()});
     buildMapList();
-    EXPECT_EQ(listedNumbers(), (std::vector<int>{5}));
+    EXPECT_EQ(listedNumbers(), (std::vector<int>{5, 7}));
 
-    // A match in the current directory wins over the data path.
+    // The current directory's maps come first; for a number both have, its own file is the
+    // one listed, with its own bounds, as the loader finds it first.
     writeHeaderFile("MAP2.EGA", "10", "0", "0", "10");
+    writeHeaderFile("MAP7.EGA", "10", "0", "0", "20");
     buildMapList();
-    EXPECT_EQ(listedNumbers(), (std::vector<int>{2}));
+    EXPECT_EQ(listedNumbers(), (std::vector<int>{7, 2, 5}));
+    EXPECT_EQ(mapListState.mapList[1].bounds.east, 20);
 }
 
 } // namespace
