@@ -242,19 +242,25 @@ std::vector<std::string> defaultDataPath() {
     }
     // An installed program finds the data installed beside it (PREFIX/bin and
     // PREFIX/share/quivenal), wherever the prefix was moved; a program run from its build
-    // tree finds the source tree's data/.
+    // tree finds the source tree's data/. An installed copy never looks into the tree it was
+    // built from.
     std::vector<std::string> directories;
     char executable[4096];
     const ssize_t length = readlink("/proc/self/exe", executable, sizeof executable - 1);
+    std::string programDirectory;
     if (length > 0) {
-        std::string beside(executable, static_cast<std::size_t>(length));
-        beside = beside.substr(0, beside.find_last_of('/') + 1) + "../share/quivenal";
+        const std::string path(executable, static_cast<std::size_t>(length));
+        programDirectory = path.substr(0, path.find_last_of('/'));
+        const std::string beside = programDirectory + "/../share/quivenal";
         struct stat info {};
         if (stat(beside.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
             directories.push_back(beside);
     }
-#ifdef QUIVENAL_SOURCE_DATA_DIR
-    directories.emplace_back(QUIVENAL_SOURCE_DATA_DIR);
+#if defined(QUIVENAL_SOURCE_DATA_DIR) && defined(QUIVENAL_BINARY_DIR)
+    char* buildTree = realpath(QUIVENAL_BINARY_DIR, nullptr);
+    if (buildTree != nullptr && programDirectory == buildTree)
+        directories.emplace_back(QUIVENAL_SOURCE_DATA_DIR);
+    std::free(buildTree);
 #endif
 #ifdef QUIVENAL_INSTALL_DATA_DIR
     directories.emplace_back(QUIVENAL_INSTALL_DATA_DIR);

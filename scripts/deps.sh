@@ -4,11 +4,16 @@
 set -euo pipefail
 
 purpose="${1:-run}"
-packages=(g++ cmake make libpng-dev libsdl2-dev libcctz-dev tzdata nlohmann-json3-dev liberfa-dev)
+# gzip and imagemagick make the compressed manual pages and the icons at build time.
+packages=(g++ cmake make libpng-dev libsdl2-dev libcctz-dev tzdata nlohmann-json3-dev liberfa-dev
+    gzip imagemagick)
+# What the installation tests run: the package, its lint and the validators of its parts.
+install_checks=(dpkg-dev file lintian mandoc desktop-file-utils appstream bash-completion)
 case "$purpose" in
     run) ;;
-    test) packages+=(libgtest-dev libbenchmark-dev xvfb xdotool x11-apps imagemagick) ;;
-    ci) packages+=(libgtest-dev libbenchmark-dev xvfb xdotool x11-apps imagemagick clang libclang-rt-14-dev) ;;
+    test) packages+=(libgtest-dev libbenchmark-dev xvfb xdotool x11-apps "${install_checks[@]}") ;;
+    ci) packages+=(libgtest-dev libbenchmark-dev xvfb xdotool x11-apps "${install_checks[@]}"
+        clang libclang-rt-14-dev) ;;
     *) echo "usage: $0 run|test|ci" >&2; exit 2 ;;
 esac
 

@@ -1,0 +1,134 @@
+# Everything a desktop installation carries beyond the programs and their data: manual
+# pages, the desktop entry with its icons, the AppStream metadata, bash completion and the
+# package documents; then CPack's settings for the Debian package (`cpack -G DEB`).
+#
+# Every part is required: a missing source fails the configuration, a part that cannot be
+# made fails the build, so no package is ever made without one of them.
+
+set(QUIVENAL_RELEASE_DATE 2026-12-20) # the date of the release named by the project version
+set(QUIVENAL_APP_ID org.quivenal.quivenal)
+set(QUIVENAL_ICON_SIZES 16 32 48 64 128 256)
+set(QUIVENAL_MAINTAINER "QUIVENAL developers <quivenal@lists.quivenal.org>"
+    CACHE STRING "The package's maintainer, as a Debian Maintainer field")
+
+set(PACKAGING_SOURCE_DIR ${CMAKE_SOURCE_DIR}/packaging)
+set(MAN_SOURCE_DIR ${CMAKE_SOURCE_DIR}/docs/man)
+set(PACKAGING_BINARY_DIR ${CMAKE_BINARY_DIR}/packaging)
+
+set(MAN_PAGES quivenal.1 regrid.1 quivenal.dat.5)
+set(PACKAGING_SOURCES quivenal.desktop quivenal.metainfo.xml.in quivenal.bash-completion
+                      copyright changelog.in)
+foreach(part ${MAN_PAGES})
+    list(APPEND REQUIRED_PARTS ${MAN_SOURCE_DIR}/${part})
+endforeach()
+foreach(part ${PACKAGING_SOURCES})
+    list(APPEND REQUIRED_PARTS ${PACKAGING_SOURCE_DIR}/${part})
+endforeach()
+list(APPEND REQUIRED_PARTS ${QUIVENAL_SOURCE_DATA_DIR}/SOURCES.md
+     ${QUIVENAL_SOURCE_DATA_DIR}/OFL-1.1.txt)
+foreach(part ${REQUIRED_PARTS})
+    if(NOT EXISTS ${part})
+        message(FATAL_ERROR "${part}: missing, and the installation needs it")
+    endif()
+endforeach()
+
+find_program(GZIP_PROGRAM gzip REQUIRED)
+find_program(CONVERT_PROGRAM convert REQUIRED) # ImageMagick, for the icons
+
+# Compressed as Debian keeps them: best compression, no name or time stamp in the header.
+function(gzip_file source output)
+    add_custom_command(
+        OUTPUT ${output}
+        COMMAND ${CMAKE_COMMAND} -DGZIP=${GZIP_PROGRAM} -DINPUT=${source} -DOUTPUT=${output}
+                -P ${CMAKE_SOURCE_DIR}/cmake/gzip_file.cmake
+        DEPENDS ${source} ${CMAKE_SOURCE_DIR}/cmake/gzip_file.cmake
+        VERBATIM)
+endfunction()
+
+# Manual pages.
+set(PACKAGING_OUTPUTS)
+foreach(page ${MAN_PAGES})
+    gzip_file(${MAN_SOURCE_DIR}/${page} ${PACKAGING_BINARY_DIR}/man/${page}.gz)
+    list(APPEND PACKAGING_OUTPUTS ${PACKAGING_BINARY_DIR}/man/${page}.gz)
+    string(REGEX MATCH "[0-9]$" section ${page})
+    install(FILES ${PACKAGING_BINARY_DIR}/man/${page}.gz
+            DESTINATION ${CMAKE_INSTALL_MANDIR}/man${section})
+endforeach()
+
+# The changelog and the AppStream metadata name the release of the project version.
+execute_process(COMMAND date -u -R -d "${QUIVENAL_RELEASE_DATE} 12:00"
+                OUTPUT_VARIABLE QUIVENAL_CHANGELOG_DATE OUTPUT_STRIP_TRAILING_WHITESPACE
+                COMMAND_ERROR_IS_FATAL ANY)
+configure_file(${PACKAGING_SOURCE_DIR}/changelog.in ${PACKAGING_BINARY_DIR}/changelog @ONLY)
+gzip_file(${PACKAGING_BINARY_DIR}/changelog ${PACKAGING_BINARY_DIR}/changelog.gz)
+list(APPEND PACKAGING_OUTPUTS ${PACKAGING_BINARY_DIR}/changelog.gz)
+set(METAINFO_FILE ${PACKAGING_BINARY_DIR}/${QUIVENAL_APP_ID}.metainfo.xml)
+configure_file(${PACKAGING_SOURCE_DIR}/quivenal.metainfo.xml.in ${METAINFO_FILE} @ONLY)
+
+# Icons: a crop of the program's own picture, so they show what the program draws now.
+foreach(size ${QUIVENAL_ICON_SIZES})
+    set(icon ${PACKAGING_BINARY_DIR}/icons/hicolor/${size}x${size}/apps/quivenal.png)
+    list(APPEND ICON_FILES ${icon})
+    install(FILES ${icon} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
+endforeach()
+add_custom_command(
+    OUTPUT ${ICON_FILES}
+    COMMAND ${CMAKE_COMMAND} -DQUIVENAL=$<TARGET_FILE:quivenal> -DDATA=${QUIVENAL_SOURCE_DATA_DIR}
+            -DCONVERT=${CONVERT_PROGRAM} "-DSIZES=${QUIVENAL_ICON_SIZES}"
+            -DOUTPUT_DIR=${PACKAGING_BINARY_DIR}/icons -P ${CMAKE_SOURCE_DIR}/cmake/make_icons.cmake
+    DEPENDS quivenal ${CMAKE_SOURCE_DIR}/cmake/make_icons.cmake
+    COMMENT "Making the icons from a picture of the clock"
+    VERBATIM)
+add_custom_target(packaging_parts ALL DEPENDS ${PACKAGING_OUTPUTS} ${ICON_FILES})
+
+install(FILES ${PACKAGING_SOURCE_DIR}/quivenal.desktop
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${METAINFO_FILE} DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+foreach(program quivenal regrid)
+    install(FILES ${PACKAGING_SOURCE_DIR}/quivenal.bash-completion
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME ${program})
+endforeach()
+install(FILES ${PACKAGING_SOURCE_DIR}/copyright ${PACKAGING_BINARY_DIR}/changelog.gz
+              ${QUIVENAL_SOURCE_DATA_DIR}/SOURCES.md ${QUIVENAL_SOURCE_DATA_DIR}/OFL-1.1.txt
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+# The Debian package.
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME quivenal)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_CONTACT ${QUIVENAL_MAINTAINER})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "world clock with the sunlit half of the earth on a map")
+string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
+    "QUIVENAL fills a 640 x 350, 16-colour screen with a map of the world or of"
+    "a region, shades the half of the earth the sun lights, marks the point where"
+    "the sun stands overhead and shows cities with their local times, with a"
+    "legend of the time, the sun's position and sunrise and sunset at a home"
+    "place. It runs in a window, or without one to make pictures."
+    "REGRID converts its map files of the old colour convention to the current one.")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION misc)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Zones come from the zoneinfo files; the window opens the SDL library only when it opens, so
+# dpkg-shlibdeps cannot see that need.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "tzdata, libsdl2-2.0-0")
+set(CPACK_STRIP_FILES ON)
+set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
+                                                GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+include(CPack)
+
+# Tests of the installation: the pages, the desktop files, the completion and the package.
+enable_testing()
+set(PACKAGE_TESTS ${CMAKE_SOURCE_DIR}/tests/package)
+add_test(NAME Package.ManPages
+         COMMAND ${PACKAGE_TESTS}/man_pages_test.sh ${MAN_SOURCE_DIR} ${CMAKE_BINARY_DIR})
+add_test(NAME Package.DesktopFiles
+         COMMAND ${PACKAGE_TESTS}/desktop_files_test.sh ${PACKAGING_SOURCE_DIR}/quivenal.desktop
+                 ${METAINFO_FILE})
+add_test(NAME Package.BashCompletion
+         COMMAND ${PACKAGE_TESTS}/bash_completion_test.sh
+                 ${PACKAGING_SOURCE_DIR}/quivenal.bash-completion ${CMAKE_BINARY_DIR})
+add_test(NAME Package.Deb COMMAND ${PACKAGE_TESTS}/deb_package_test.sh ${CMAKE_BINARY_DIR}
+                                  ${CMAKE_SOURCE_DIR})
+set_tests_properties(Package.Deb PROPERTIES TIMEOUT 300)

@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# The manual pages pass mandoc's lint at warning level, and each program's page has an entry
+# for every option that its --help lists.
+# Usage: man_pages_test.sh MAN_DIR BUILD_DIR
+set -euo pipefail
+man_dir=$1 build=$2
+failures=0
+fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+
+for page in "$man_dir"/quivenal.1 "$man_dir"/regrid.1 "$man_dir"/quivenal.dat.5; do
+    if ! report=$(mandoc -T lint -W warning "$page" 2>&1); then
+        fail "$page: mandoc reports:"
+        echo "$report" >&2
+    fi
+done
+
+# The page as a reader sees it: plain text, overstrikes removed.
+rendered() { mandoc -T ascii "$1" | sed 's/.\x08//g'; }
+
+for program in quivenal regrid; do
+    help=$("$build/$program" --help)
+    text=$(rendered "$man_dir/$program.1")
+    options=$(grep -oE -- '(^|[[:space:]])--[a-z][a-z-]*' <<<"$help" | tr -d ' ' | sort -u)
+    [ -n "$options" ] || fail "$program --help lists no options"
+    for option in $options; do
+        # An entry of the options list: the option at the start of its line, perhaps after
+        # others that share the entry ("--headless, --window").
+        grep -qE -- "^     (--[a-z-]+[^ ,]*, )*$option([^a-z-]|$)" <<<"$text" ||
+            fail "$program.1 does not describe $option, which $program --help lists"
+    done
+    if grep -qE '^[[:space:]]+--[[:space:]]' <<<"$help"; then
+        grep -qE '^[[:space:]]+--([[:space:]]|$)' <<<"$text" ||
+            fail "$program.1 does not describe --, which $program --help lists"
+    fi
+done
+
+[ "$failures" -eq 0 ] || exit 1
+echo "manual pages: clean, and complete against --help"
