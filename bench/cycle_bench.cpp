@@ -43,6 +43,24 @@ void displayPass(benchmark::State& run) {
 }
 BENCHMARK(displayPass)->Unit(benchmark::kMicrosecond);
 
+// The pass as a running clock makes it: the bundled world map with cities, marks and the full
+// legend, the clock fixed and a time ratio moving the display time on by an hour a pass.
+void wholePass(benchmark::State& run) {
+    startClock(false);
+    applyKeyword("MARK");
+    applyKeyword("FULL");
+    state.timeRatio = 1;
+    rebuildPicture();
+    for (auto _ : run) {
+        drawTimedPicture();
+        switchDisplay(state.pagePhase + 1);
+        state.pagePhase = static_cast<int16_t>(6 - state.pagePhase);
+        state.ratioHours += state.timeRatio;
+    }
+    run.counters["timeLabels"] = placeData.anyTimeLabel ? placeData.placeCount : 0;
+}
+BENCHMARK(wholePass)->Unit(benchmark::kMicrosecond);
+
 void rebuildWithGridAndPlaces(benchmark::State& run) {
     startClock(true);
     for (auto _ : run) {
