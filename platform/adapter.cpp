@@ -38,9 +38,30 @@ namespace {
 
 // A move whose writes take their data from the latches and the registers alone: write mode
 // 1 (and 3), or write mode 0 with Set/Reset on every plane. The value read plays no part.
-bool isMoveDataFromRegisters(const GraphicsController& g) {
-    return writeMode(g) == 1 || writeMode(g) == 3 ||
-           (writeMode(g) == 0 && (g.enableSetReset & 0x0F) == 0x0F);
+bool isMoveDataFromRegisters() {
+    return card.dataPath.isLatchCopy || card.dataPath.isDataFromRegisters;
+}
+
+// Word-wide forms of the data path's masks for one plane's bytes at eight offsets.
+constexpr uint64_t EveryByte = 0x0101010101010101u;
+
+constexpr uint64_t everyByte(uint8_t byte) {
+    return byte * EveryByte;
+}
+
+constexpr uint64_t allOrNothing(uint32_t mask) {
+    return mask != 0 ? ~uint64_t{0} : 0;
+}
+
+struct PlaneWrite {
+    uint64_t data = 0; // Set/Reset's byte for the plane
+    uint64_t takeData = 0, takeLatch = 0, takeBoth = 0;
+};
+
+PlaneWrite planeWrite(int plane) {
+    const DataPath& path = card.dataPath;
+    return {everyByte(planeByte(path.setResetData, plane)), allOrNothing(path.takeData),
+            allOrNothing(path.takeLatch), allOrNothing(path.takeBoth)};
 }
 
 // Makes each byte of a plane from the byte read at the same place, in place or into a
@@ -60,43 +81,26 @@ void transformPlane(const uint8_t* from, uint8_t* to, int count, Combine combine
 
 // One plane of such a move: the plane's byte made from the latch it read through the
 // operation and the bit mask.
-void movePlane(const GraphicsController& g, int plane, const uint8_t* from, uint8_t* to,
-               int count) {
-    if (writeMode(g) != 0) {
+void movePlane(int plane, const uint8_t* from, uint8_t* to, int count) {
+    if (card.dataPath.isLatchCopy) {
         if (from != to) std::copy(from, from + count, to);
         return;
     }
-    constexpr uint64_t EveryByte = 0x0101010101010101u;
-    const uint64_t data = isPlaneEnabled(g.setReset, plane) ? ~uint64_t{0} : 0;
-    const uint64_t take = g.bitMask * EveryByte;
-    const auto merge = [take](uint64_t alu, uint64_t latches) {
-        return (alu & take) | (latches & ~take);
-    };
-    switch (logicalOperation(g)) {
-    case LogicalOperation::replace:
-        transformPlane(from, to, count, [=](uint64_t l) { return merge(data, l); });
-        break;
-    case LogicalOperation::andWith:
-        transformPlane(from, to, count, [=](uint64_t l) { return merge(data & l, l); });
-        break;
-    case LogicalOperation::orWith:
-        transformPlane(from, to, count, [=](uint64_t l) { return merge(data | l, l); });
-        break;
-    case LogicalOperation::xorWith:
-        transformPlane(from, to, count, [=](uint64_t l) { return merge(data ^ l, l); });
-        break;
-    }
+    const PlaneWrite w = planeWrite(plane);
+    const uint64_t bitMask = everyByte(card.graphics.bitMask);
+    transformPlane(from, to, count, [&](uint64_t latches) {
+        return combineWithLatches(w.data, latches, w.takeData, w.takeLatch, w.takeBoth, bitMask);
+    });
 }
 
 } // namespace
 
 void moveVideoString(uint16_t source, uint16_t destination, int count) {
     if (count <= 0) return;
-    const GraphicsController& g = card.graphics;
     const bool isInWindow = source + count <= PlaneBytes && destination + count <= PlaneBytes;
     const bool isApart =
         source == destination || source + count <= destination || destination + count <= source;
-    if (!isInWindow || !isApart || !isMoveDataFromRegisters(g)) {
+    if (!isInWindow || !isApart || !isMoveDataFromRegisters()) {
         // Overlapping, wrapping or data-dependent: byte by byte, as the CPU does it.
         for (int i = 0; i < count; ++i)
             writeVideo(static_cast<uint16_t>(destination + i),
@@ -104,14 +108,11 @@ void moveVideoString(uint16_t source, uint16_t destination, int count) {
         return;
     }
     // The latches end up holding the last source byte as it was read, before its own write.
-    std::array<uint8_t, PlaneCount> lastRead{};
-    for (int plane = 0; plane < PlaneCount; ++plane)
-        lastRead[plane] = card.planes[plane][source + count - 1];
+    const uint32_t lastRead = planesAt(static_cast<uint16_t>(source + count - 1));
     for (int plane = 0; plane < PlaneCount; ++plane)
         if (isPlaneEnabled(card.sequencer.mapMask, plane))
-            movePlane(g, plane, &card.planes[plane][source], &card.planes[plane][destination],
-                      count);
-    card.latches = lastRead;
+            movePlane(plane, &card.planes[plane][source], &card.planes[plane][destination], count);
+    setLatches(lastRead);
     card.frameSerial += static_cast<uint32_t>(count);
 }
 
@@ -132,20 +133,18 @@ void storeVideoString(uint16_t destination, uint8_t value, int count) {
 
 namespace {
 
-// The fixed part of a masked rewrite, one 64-bit mask or value per plane: data from Set/Reset,
-// the colour compared and the planes compared, and the logical operation as
-// (data & takeData) ^ (latch & takeLatch) ^ (data & latch & takeBoth).
+// The fixed part of a masked rewrite for each plane, and how the value read is made.
 struct MaskedRewrite {
-    std::array<uint64_t, PlaneCount> data{}, compare{}, compared{};
-    uint64_t takeData = 0, takeLatch = 0, takeBoth = 0;
+    std::array<PlaneWrite, PlaneCount> write{};
+    std::array<uint64_t, PlaneCount> compare{}, compared{};
     bool isReadMode1 = false;
     int readPlane = 0;
     uint8_t mapMask = 0;
 };
 
 // Width bytes at `at` (1 or 8 at a time): their reads come before their writes, and no byte
-// is read after it has been written. Returns the last byte's mask.
-template <int Width> uint8_t rewriteMaskedGroup(const MaskedRewrite& r, int at) {
+// is read after it has been written. Each byte's value read is its own Bit Mask.
+template <int Width> void rewriteMaskedGroup(const MaskedRewrite& r, int at) {
     std::array<uint64_t, PlaneCount> latches{};
     for (int plane = 0; plane < PlaneCount; ++plane)
         std::memcpy(&latches[plane], &card.planes[plane][at], Width);
@@ -158,20 +157,18 @@ template <int Width> uint8_t rewriteMaskedGroup(const MaskedRewrite& r, int at) 
     }
     for (int plane = 0; plane < PlaneCount; ++plane) {
         if (!isPlaneEnabled(r.mapMask, plane)) continue;
-        const uint64_t d = r.data[plane], l = latches[plane];
-        const uint64_t alu = (d & r.takeData) ^ (l & r.takeLatch) ^ (d & l & r.takeBoth);
-        const uint64_t bytes = (alu & mask) | (l & ~mask);
+        const PlaneWrite& w = r.write[plane];
+        const uint64_t bytes =
+            combineWithLatches(w.data, latches[plane], w.takeData, w.takeLatch, w.takeBoth, mask);
         std::memcpy(&card.planes[plane][at], &bytes, Width);
     }
-    return static_cast<uint8_t>(mask >> 8 * (Width - 1));
 }
 
 } // namespace
 
 void maskedRewriteVideoString(uint16_t offset, int count) {
     if (count <= 0) return;
-    const GraphicsController& g = card.graphics;
-    if (offset + count > PlaneBytes || writeMode(g) != 0 || (g.enableSetReset & 0x0F) != 0x0F) {
+    if (offset + count > PlaneBytes || !card.dataPath.isDataFromRegisters) {
         for (int i = 0; i < count; ++i) {
             const auto at = static_cast<uint16_t>(offset + i);
             const uint8_t value = readVideo(at);
@@ -181,31 +178,58 @@ void maskedRewriteVideoString(uint16_t offset, int count) {
         return;
     }
     // Set/Reset gives every plane's data, so the value read only decides the mask.
+    const GraphicsController& g = card.graphics;
     MaskedRewrite r;
-    const auto all = [](bool isSet) { return isSet ? ~uint64_t{0} : 0; };
     for (int plane = 0; plane < PlaneCount; ++plane) {
-        r.data[plane] = all(isPlaneEnabled(g.setReset, plane));
-        r.compare[plane] = all(isPlaneEnabled(g.colourCompare, plane));
-        r.compared[plane] = all(isPlaneEnabled(g.colourDontCare, plane));
+        r.write[plane] = planeWrite(plane);
+        r.compare[plane] = everyByte(planeByte(card.dataPath.compareColour, plane));
+        r.compared[plane] = everyByte(planeByte(card.dataPath.comparedPlanes, plane));
     }
-    const DataPath& path = card.dataPath;
-    r.takeData = all(path.takeData != 0);
-    r.takeLatch = all(path.takeLatch != 0);
-    r.takeBoth = all(path.takeBoth != 0);
     r.isReadMode1 = readMode(g) == 1;
     r.readPlane = g.readMapSelect & 3;
     r.mapMask = card.sequencer.mapMask;
-    const int end = offset + count;
-    std::array<uint8_t, PlaneCount> lastRead{};
-    for (int plane = 0; plane < PlaneCount; ++plane) lastRead[plane] = card.planes[plane][end - 1];
-    uint8_t lastMask = 0;
+    const auto last = static_cast<uint16_t>(offset + count - 1);
+    const uint32_t lastRead = planesAt(last);
+    const uint8_t lastMask = readResult(lastRead);
     int at = offset;
-    for (; at + 8 <= end; at += 8) lastMask = rewriteMaskedGroup<8>(r, at);
-    for (; at < end; ++at) lastMask = rewriteMaskedGroup<1>(r, at);
-    card.latches = lastRead;
+    for (; at + 8 <= offset + count; at += 8) rewriteMaskedGroup<8>(r, at);
+    for (; at < offset + count; ++at) rewriteMaskedGroup<1>(r, at);
+    setLatches(lastRead);
     card.graphics.index = BitMaskIndex;
     card.graphics.bitMask = lastMask;
     card.frameSerial += static_cast<uint32_t>(count);
+}
+
+void rewriteVideoInTwoColours(uint16_t offset, uint8_t firstMask, uint8_t secondColour,
+                              uint8_t secondMask) {
+    DataPath& path = card.dataPath;
+    GraphicsController& g = card.graphics;
+    if (!path.isDataFromRegisters) {
+        const uint8_t firstColour = g.setReset;
+        outWord(GraphicsIndexPort, static_cast<uint16_t>(BitMaskIndex | firstMask << 8));
+        rewriteVideo(offset);
+        outWord(GraphicsIndexPort, static_cast<uint16_t>(SetResetIndex | secondColour << 8));
+        outWord(GraphicsIndexPort, static_cast<uint16_t>(BitMaskIndex | secondMask << 8));
+        rewriteVideo(offset);
+        outWord(GraphicsIndexPort, static_cast<uint16_t>(SetResetIndex | firstColour << 8));
+        return;
+    }
+    // Data from Set/Reset alone: both writes follow from the bytes first read.
+    const uint32_t taken = spreadPlaneBits(card.sequencer.mapMask);
+    const auto write = [&](uint32_t latches, uint8_t colour, uint8_t bitMask) {
+        const uint32_t data = spreadPlaneBits(colour);
+        const uint32_t result = combineWithLatches(data, latches, path.takeData, path.takeLatch,
+                                                   path.takeBoth, repeatInEveryPlane(bitMask));
+        return (result & taken) | (latches & ~taken);
+    };
+    const uint32_t first = write(planesAt(offset), g.setReset, firstMask);
+    const uint32_t second = write(first, secondColour & 0x0F, secondMask);
+    for (int plane = 0; plane < PlaneCount; ++plane)
+        card.planes[plane][offset] = planeByte(second, plane);
+    setLatches(first);
+    g.index = SetResetIndex;
+    g.bitMask = secondMask;
+    card.frameSerial += 2;
 }
 
 void setVideoMode(uint8_t mode) {

@@ -5,9 +5,7 @@
 #pragma once
 
 #include <array>
-#include <bit>
 #include <cstdint>
-#include <cstring>
 
 namespace adapter {
 
@@ -79,10 +77,14 @@ constexpr uint8_t KeepMemoryBit = 0x80;
 struct DataPath {
     bool isLatchCopy = false;     // write mode 1 (or 3): the latches are stored unchanged
     bool isPlaneBitWrite = false; // write mode 2: bit p of the value gives all of plane p
-    uint8_t rotate = 0;           // write mode 0: rotate count of the CPU byte
-    uint32_t cpuPlanes = ~0u;     // write mode 0: planes taking the CPU byte
-    uint32_t setResetData = 0;    // write mode 0: Set/Reset on the other planes
-    // The logical operation as (data & takeData) ^ (latch & takeLatch) ^ (data & latch & takeBoth).
+    // Write mode 0 with Set/Reset on every plane, the way the library draws: the value written
+    // plays no part.
+    bool isDataFromRegisters = false;
+    uint8_t rotate = 0;        // write mode 0: rotate count of the CPU byte
+    uint32_t cpuPlanes = ~0u;  // write mode 0: planes taking the CPU byte
+    uint32_t setResetData = 0; // write mode 0: Set/Reset on the other planes
+    // The logical operation as (data & takeData) ^ (latch & takeLatch) ^ (data & latch & takeBoth);
+    // each is all ones or all zeros.
     uint32_t takeData = ~0u, takeLatch = 0, takeBoth = 0;
     uint32_t compareColour = 0;    // read mode 1: Colour Compare
     uint32_t comparedPlanes = ~0u; // read mode 1: Colour Don't Care
@@ -129,6 +131,7 @@ constexpr uint32_t repeatInEveryPlane(uint8_t value) {
     switch (index) {
     case EnableSetResetIndex:
         path.cpuPlanes = ~spreadPlaneBits(g.enableSetReset);
+        path.isDataFromRegisters = writeMode(g) == 0 && g.enableSetReset == 0x0F;
         [[fallthrough]];
     case SetResetIndex:
         path.setResetData = spreadPlaneBits(g.setReset & g.enableSetReset);
@@ -145,6 +148,7 @@ constexpr uint32_t repeatInEveryPlane(uint8_t value) {
     case ModeIndex:
         path.isLatchCopy = writeMode(g) == 1 || writeMode(g) == 3;
         path.isPlaneBitWrite = writeMode(g) == 2;
+        path.isDataFromRegisters = writeMode(g) == 0 && g.enableSetReset == 0x0F;
         break;
     case ColourCompareIndex:
         path.compareColour = spreadPlaneBits(g.colourCompare);
@@ -160,7 +164,7 @@ constexpr uint32_t repeatInEveryPlane(uint8_t value) {
 // Works all of the data path out again (after the registers are set at once).
 inline void refreshDataPath() {
     for (uint8_t index :
-         {SetResetIndex, DataRotateIndex, ModeIndex, ColourCompareIndex, ColourDontCareIndex})
+         {EnableSetResetIndex, DataRotateIndex, ModeIndex, ColourCompareIndex, ColourDontCareIndex})
         refreshDataPath(index);
 }
 
@@ -231,8 +235,6 @@ void resetCard();
     outByte(static_cast<uint16_t>(port + 1), static_cast<uint8_t>(value >> 8));
 }
 
-static_assert(std::endian::native == std::endian::little, "latches are copied as one 32-bit value");
-
 constexpr uint32_t packPlanes(uint8_t p0, uint8_t p1, uint8_t p2, uint8_t p3) {
     return uint32_t{p0} | uint32_t{p1} << 8 | uint32_t{p2} << 16 | uint32_t{p3} << 24;
 }
@@ -241,18 +243,26 @@ constexpr uint8_t planeByte(uint32_t planes, int plane) {
     return static_cast<uint8_t>(planes >> 8 * plane);
 }
 
+// The four planes' bytes at offset side by side, as they are now.
+inline uint32_t planesAt(uint16_t offset) {
+    return packPlanes(card.planes[0][offset], card.planes[1][offset], card.planes[2][offset],
+                      card.planes[3][offset]);
+}
+
+inline void setLatches(uint32_t latches) {
+    for (int plane = 0; plane < PlaneCount; ++plane)
+        card.latches[plane] = planeByte(latches, plane);
+}
+
 // Loads latch p with plane p's byte at offset; returns the four latches side by side.
 inline uint32_t loadLatches(uint16_t offset) {
-    const uint32_t latches = packPlanes(card.planes[0][offset], card.planes[1][offset],
-                                        card.planes[2][offset], card.planes[3][offset]);
-    std::memcpy(card.latches.data(), &latches, sizeof latches);
+    const uint32_t latches = planesAt(offset);
+    setLatches(latches);
     return latches;
 }
 
 inline uint32_t latchesSideBySide() {
-    uint32_t latches;
-    std::memcpy(&latches, card.latches.data(), sizeof latches);
-    return latches;
+    return packPlanes(card.latches[0], card.latches[1], card.latches[2], card.latches[3]);
 }
 
 // What a read answers by the read mode, the four latches just loaded.
@@ -271,40 +281,42 @@ inline uint8_t readVideo(uint16_t offset) {
     return readResult(loadLatches(offset));
 }
 
-inline uint8_t applyOperation(LogicalOperation op, uint8_t data, uint8_t latch) {
-    switch (op) {
-    case LogicalOperation::replace:
-        return data;
-    case LogicalOperation::andWith:
-        return data & latch;
-    case LogicalOperation::orWith:
-        return data | latch;
-    case LogicalOperation::xorWith:
-        return data ^ latch;
-    }
-    return data;
-}
-
 inline uint8_t rotateRight(uint8_t value, int count) {
     return count == 0 ? value : static_cast<uint8_t>((value >> count) | (value << (8 - count)));
 }
 
-// What a write of value makes of the four planes' bytes, before the map mask chooses the
-// planes that take it: in write modes 0 and 2 the data (rotated CPU byte or Set/Reset, or the
-// value's plane bits) through the logical operation and the bit mask; in write mode 1 (and
-// mode 3, a VGA mode the programs never select) the latches.
-inline uint32_t writtenPlanes(uint8_t value, uint32_t latches) {
+// The logical operation and the bit mask, the part of the write rules that every write shares:
+// each byte of the words belongs to one plane, and each byte of a mask is that plane's. A word
+// may hold the four planes' bytes at one offset, or one plane's bytes at several offsets.
+template <typename Word>
+constexpr Word combineWithLatches(Word data, Word latches, Word takeData, Word takeLatch,
+                                  Word takeBoth, Word bitMask) {
+    const Word alu = (data & takeData) ^ (latches & takeLatch) ^ (data & latches & takeBoth);
+    return (alu & bitMask) | (latches & ~bitMask);
+}
+
+// The data a write of value gives the four planes in write modes 0 and 2: the rotated CPU byte
+// or Set/Reset, or the value's plane bits.
+inline uint32_t writeData(uint8_t value) {
+    const DataPath& path = card.dataPath;
+    if (path.isDataFromRegisters) return path.setResetData;
+    if (path.isPlaneBitWrite) return spreadPlaneBits(value);
+    return (repeatInEveryPlane(rotateRight(value, path.rotate)) & path.cpuPlanes) |
+           path.setResetData;
+}
+
+// What a write of value makes of the four planes' bytes through the given bit mask, before the
+// map mask chooses the planes that take it. In write mode 1 (and mode 3, a VGA mode the
+// programs never select) the latches are stored as they are.
+inline uint32_t writtenPlanes(uint8_t value, uint32_t latches, uint8_t bitMask) {
     const DataPath& path = card.dataPath;
     if (path.isLatchCopy) return latches;
-    const uint32_t data =
-        path.isPlaneBitWrite
-            ? spreadPlaneBits(value)
-            : (repeatInEveryPlane(rotateRight(value, path.rotate)) & path.cpuPlanes) |
-                  path.setResetData;
-    const uint32_t alu =
-        (data & path.takeData) ^ (latches & path.takeLatch) ^ (data & latches & path.takeBoth);
-    const uint32_t bitMask = repeatInEveryPlane(card.graphics.bitMask);
-    return (alu & bitMask) | (latches & ~bitMask);
+    return combineWithLatches(writeData(value), latches, path.takeData, path.takeLatch,
+                              path.takeBoth, repeatInEveryPlane(bitMask));
+}
+
+inline uint32_t writtenPlanes(uint8_t value, uint32_t latches) {
+    return writtenPlanes(value, latches, card.graphics.bitMask);
 }
 
 // Stores the bytes a write made into the planes the map mask chooses.
@@ -330,10 +342,23 @@ inline void writeVideo(uint16_t offset, uint8_t value) {
 }
 
 // A read of the byte at offset and a write of the value read back to it (MOV AL,[BX] then
-// MOV [BX],AL), the way pixels are set.
+// MOV [BX],AL), the way pixels are set. The planes the map mask leaves out keep the bytes
+// just read, so all four are stored at once.
 [[gnu::always_inline]] inline void rewriteVideo(uint16_t offset) {
-    writeVideo(offset, readVideo(offset));
+    const uint32_t latches = loadLatches(offset);
+    const uint8_t value = card.dataPath.isDataFromRegisters ? 0 : readResult(latches);
+    const uint32_t taken = spreadPlaneBits(card.sequencer.mapMask);
+    const uint32_t result = (writtenPlanes(value, latches) & taken) | (latches & ~taken);
+    for (int plane = 0; plane < PlaneCount; ++plane)
+        card.planes[plane][offset] = planeByte(result, plane);
+    ++card.frameSerial;
 }
+
+// Two rewrites of the byte at offset, the second under another Set/Reset colour, as a cell
+// row with a background makes them: Bit Mask := firstMask, rewrite; Set/Reset := secondColour,
+// Bit Mask := secondMask, rewrite; Set/Reset back to what it was. The Bit Mask stays secondMask.
+void rewriteVideoInTwoColours(uint16_t offset, uint8_t firstMask, uint8_t secondColour,
+                              uint8_t secondMask);
 
 // CPU string instructions on the frame buffer, as REP MOVSB and REP STOSB make them: count
 // byte accesses in ascending order, each exactly as readVideo and writeVideo do it, with the

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
+#include "platform/reference_card.h"
+
 namespace {
 
 using namespace adapter;
@@ -178,4 +182,206 @@ TEST(AdapterStrings, DoExactlyWhatTheirByteLoopsDo) {
     }
 }
 
+// Random bytes with a fixed seed, so that a failure repeats (xorshift64*: cheap enough for
+// tens of millions of cases).
+struct Bytes {
+    uint64_t state = 20261220;
+    uint64_t word() {
+        state ^= state >> 12;
+        state ^= state << 25;
+        state ^= state >> 27;
+        return state * 0x2545F4914F6CDD1Du;
+    }
+    uint8_t next() { return static_cast<uint8_t>(word() >> 56); }
+    int below(int limit) { return static_cast<int>((word() >> 32) % static_cast<uint64_t>(limit)); }
+};
+
+void loadGraphics(uint8_t index, int value) {
+    outWord(GraphicsIndexPort, static_cast<uint16_t>(index | value << 8));
+}
+
+// Every write mode, logical function, rotate count, Set/Reset and Enable Set/Reset value, bit
+// mask and map mask, on random latches and data: a write, and a read with its write back, as
+// the card makes them and as the plain rules make them.
+TEST(AdapterDataPath, EveryRegisterStateWritesWhatThePlainRulesWrite) {
+    resetCard();
+    Bytes random;
+    constexpr uint16_t At = 0x1234;
+    Card& fast = card;
+    static Card plain;
+    int failures = 0;
+    for (int writeMode = 0; writeMode < 4; ++writeMode)
+        for (int dataRotate = 0; dataRotate < 32; ++dataRotate)
+            for (int setReset = 0; setReset < 16; ++setReset)
+                for (int enableSetReset = 0; enableSetReset < 16; ++enableSetReset) {
+                    loadGraphics(DataRotateIndex, dataRotate);
+                    loadGraphics(SetResetIndex, setReset);
+                    loadGraphics(EnableSetResetIndex, enableSetReset);
+                    loadGraphics(ColourCompareIndex, random.next());
+                    loadGraphics(ReadMapSelectIndex, random.next());
+                    for (int bitMask = 0; bitMask < 256; ++bitMask)
+                        for (int mapMask = 0; mapMask < 16; ++mapMask) {
+                            loadGraphics(BitMaskIndex, bitMask);
+                            outWord(SequencerIndexPort,
+                                    static_cast<uint16_t>(MapMaskIndex | mapMask << 8));
+                            const uint64_t bytes = random.word();
+                            for (int plane = 0; plane < PlaneCount; ++plane) {
+                                fast.planes[plane][At] = static_cast<uint8_t>(bytes >> 8 * plane);
+                                fast.latches[plane] =
+                                    static_cast<uint8_t>(bytes >> (32 + 8 * plane));
+                            }
+                            const uint64_t more = random.word();
+                            const auto value = static_cast<uint8_t>(more);
+                            loadGraphics(ModeIndex, writeMode | static_cast<int>(more >> 8 & 1)
+                                                                    << 3);
+                            plain.planes[0][At] = fast.planes[0][At];
+                            plain.planes[1][At] = fast.planes[1][At];
+                            plain.planes[2][At] = fast.planes[2][At];
+                            plain.planes[3][At] = fast.planes[3][At];
+                            plain.latches = fast.latches;
+                            plain.graphics = fast.graphics;
+                            plain.sequencer = fast.sequencer;
+                            const auto before = plain.planes[0][At] | plain.planes[1][At] << 8 |
+                                                plain.planes[2][At] << 16 |
+                                                plain.planes[3][At] << 24;
+                            writeVideo(At, value);
+                            reference::write(plain, At, value);
+                            bool isSame = fast.latches == plain.latches;
+                            for (int plane = 0; plane < PlaneCount; ++plane)
+                                isSame =
+                                    isSame && fast.planes[plane][At] == plain.planes[plane][At];
+                            // The same start again, read and written back.
+                            for (int plane = 0; plane < PlaneCount; ++plane) {
+                                fast.planes[plane][At] = static_cast<uint8_t>(before >> 8 * plane);
+                                plain.planes[plane][At] = fast.planes[plane][At];
+                            }
+                            rewriteVideo(At);
+                            reference::write(plain, At, reference::read(plain, At));
+                            isSame = isSame && fast.latches == plain.latches;
+                            for (int plane = 0; plane < PlaneCount; ++plane)
+                                isSame =
+                                    isSame && fast.planes[plane][At] == plain.planes[plane][At];
+                            if (!isSame && ++failures <= 5)
+                                ADD_FAILURE()
+                                    << "mode " << int(fast.graphics.mode) << " rotate "
+                                    << dataRotate << " set/reset " << setReset << " enable "
+                                    << enableSetReset << " bit mask " << bitMask << " map mask "
+                                    << mapMask << " value " << int(value);
+                        }
+                }
+    EXPECT_EQ(failures, 0);
+}
+
+// Both read modes, every plane, Colour Compare and Colour Don't Care, on random plane bytes.
+TEST(AdapterDataPath, EveryReadStateAnswersWhatThePlainRulesAnswer) {
+    resetCard();
+    Bytes random;
+    static Card plain;
+    constexpr uint16_t At = 0xFFFF;
+    for (int readMapSelect = 0; readMapSelect < 4; ++readMapSelect)
+        for (int compare = 0; compare < 16; ++compare)
+            for (int dontCare = 0; dontCare < 16; ++dontCare)
+                for (int readMode = 0; readMode < 2; ++readMode)
+                    for (int sample = 0; sample < 16; ++sample) {
+                        loadGraphics(ModeIndex, readMode << 3);
+                        loadGraphics(ReadMapSelectIndex, readMapSelect);
+                        loadGraphics(ColourCompareIndex, compare);
+                        loadGraphics(ColourDontCareIndex, dontCare);
+                        for (int plane = 0; plane < PlaneCount; ++plane)
+                            plain.planes[plane][At] = card.planes[plane][At] = random.next();
+                        plain.graphics = card.graphics;
+                        ASSERT_EQ(readVideo(At), reference::read(plain, At))
+                            << "read mode " << readMode << " plane " << readMapSelect << " compare "
+                            << compare << " don't care " << dontCare;
+                        ASSERT_EQ(card.latches, plain.latches);
+                    }
+}
+
+// Whole sequences of register loads, reads, writes, string operations and mode sets, on the
+// card and on the plain model side by side, compared after every step.
+TEST(AdapterDataPath, RandomSequencesLeaveTheCardAsThePlainRulesDo) {
+    Bytes random;
+    static Card plain;
+    const auto offset = [&random] {
+        // Mostly near the page starts and the window's end, where strings meet and wrap.
+        const uint16_t bases[] = {0x0000, 0x7FF0, 0x8000, 0xFFC0};
+        return static_cast<uint16_t>(bases[random.below(4)] + random.below(64));
+    };
+    const uint8_t indexes[] = {SetResetIndex,       EnableSetResetIndex, ColourCompareIndex,
+                               DataRotateIndex,     ReadMapSelectIndex,  ModeIndex,
+                               ColourDontCareIndex, BitMaskIndex,        6};
+    for (int run = 0; run < 40; ++run) {
+        resetCard();
+        for (auto& plane : card.planes)
+            for (auto& byte : plane) byte = random.next();
+        plain = card;
+        for (int step = 0; step < 400; ++step) {
+            const int what = random.below(11);
+            const uint16_t at = offset(), to = offset();
+            const uint8_t value = random.next();
+            const int count = random.below(3) == 0 ? random.below(200) : random.below(20);
+            switch (what) {
+            case 0:
+            case 1: {
+                const uint8_t index = indexes[random.below(std::size(indexes))];
+                // Write modes 0 to 3 with either read mode, whatever else the byte holds.
+                const auto byte = index == ModeIndex ? static_cast<uint8_t>(value & 0x0B) : value;
+                outWord(GraphicsIndexPort, static_cast<uint16_t>(index | byte << 8));
+                reference::outWord(plain, GraphicsIndexPort,
+                                   static_cast<uint16_t>(index | byte << 8));
+                break;
+            }
+            case 2:
+                outByte(SequencerIndexPort, MapMaskIndex);
+                outByte(SequencerDataPort, value);
+                reference::outByte(plain, SequencerIndexPort, MapMaskIndex);
+                reference::outByte(plain, SequencerDataPort, value);
+                break;
+            case 3:
+                ASSERT_EQ(readVideo(at), reference::read(plain, at))
+                    << "run " << run << " step " << step;
+                break;
+            case 4:
+                writeVideo(at, value);
+                reference::write(plain, at, value);
+                break;
+            case 5:
+                rewriteVideo(at);
+                reference::write(plain, at, reference::read(plain, at));
+                break;
+            case 6: {
+                // In place, as spans rewrite, or to another place that may overlap.
+                const uint16_t destination = random.below(2) ? at : to;
+                moveVideoString(at, destination, count);
+                reference::moveString(plain, at, destination, count);
+                break;
+            }
+            case 7:
+                storeVideoString(at, value, count);
+                reference::storeString(plain, at, value, count);
+                break;
+            case 8:
+                maskedRewriteVideoString(at, count);
+                reference::maskedRewriteString(plain, at, count);
+                break;
+            case 9: {
+                const auto first = random.next(), second = random.next();
+                rewriteVideoInTwoColours(at, first, value, second);
+                reference::rewriteInTwoColours(plain, at, first, value, second);
+                break;
+            }
+            case 10:
+                // A mode set that keeps the memory puts the registers back to their defaults.
+                setVideoMode(GraphicsMode | KeepMemoryBit);
+                plain.sequencer = Sequencer{};
+                plain.graphics = GraphicsController{};
+                plain.latches = {};
+                ++plain.frameSerial;
+                break;
+            }
+            ASSERT_TRUE(isSameCard(card, plain))
+                << "run " << run << " step " << step << " what " << what;
+        }
+    }
+}
 } // namespace
