@@ -70,24 +70,34 @@ CellBytes cellBytes(int column) {
 }
 
 // Writes one row of a cell, the left byte with the high half of the masks and the right byte
-// with the low half. Rows off the page are left out.
+// with the low half: the foreground through its mask, then, when opaque, the background
+// through the other. Each byte takes its two writes in turn, which leaves every pixel and
+// register as writing both bytes' foreground first does. Rows off the page are left out.
 void drawCellRow(int row, const CellBytes& cell, uint16_t foreground, uint16_t background,
                  bool isOpaque) {
     if (row < 0 || row > egaState.maxY) return;
     const auto left =
         static_cast<uint16_t>(egaState.drawAddress + egaState.rowOffset[row] + cell.column);
     const auto right = static_cast<uint16_t>(left + 1);
-    setGraphics(adapter::BitMaskIndex, static_cast<uint8_t>(foreground >> 8));
-    if (cell.isLeftShown) adapter::rewriteVideo(left);
-    setGraphics(adapter::BitMaskIndex, static_cast<uint8_t>(foreground & 0xFF));
-    if (cell.isRightShown) adapter::rewriteVideo(right);
-    if (!isOpaque) return;
-    setGraphics(adapter::SetResetIndex, egaState.backgroundColour);
-    setGraphics(adapter::BitMaskIndex, static_cast<uint8_t>(background >> 8));
-    if (cell.isLeftShown) adapter::rewriteVideo(left);
-    setGraphics(adapter::BitMaskIndex, static_cast<uint8_t>(background & 0xFF));
-    if (cell.isRightShown) adapter::rewriteVideo(right);
-    setGraphics(adapter::SetResetIndex, egaState.colour);
+    const auto high = [](uint16_t mask) { return static_cast<uint8_t>(mask >> 8); };
+    const auto low = [](uint16_t mask) { return static_cast<uint8_t>(mask & 0xFF); };
+    if (!isOpaque) {
+        setGraphics(adapter::BitMaskIndex, high(foreground));
+        if (cell.isLeftShown) adapter::rewriteVideo(left);
+        setGraphics(adapter::BitMaskIndex, low(foreground));
+        if (cell.isRightShown) adapter::rewriteVideo(right);
+        return;
+    }
+    const uint8_t colour = egaState.backgroundColour;
+    if (cell.isLeftShown)
+        adapter::rewriteVideoInTwoColours(left, high(foreground), colour, high(background));
+    if (cell.isRightShown) {
+        adapter::rewriteVideoInTwoColours(right, low(foreground), colour, low(background));
+    } else {
+        setGraphics(adapter::SetResetIndex, colour);
+        setGraphics(adapter::BitMaskIndex, low(background));
+        setGraphics(adapter::SetResetIndex, egaState.colour);
+    }
 }
 
 } // namespace
