@@ -49,6 +49,7 @@ std::string parseOption(const std::string& argument, HostOptions& options) {
     if (name == "--headless") return flag(options.isHeadless);
     if (name == "--window") return flag(options.isWindow);
     if (name == "--fullscreen") return flag(options.isFullscreen);
+    if (name == "--check") return flag(options.isCheck);
     if (name == "--snapshot" || name == "--script") {
         if (!hasValue || value.empty()) return "option " + name + " needs a file name";
         (name == "--snapshot" ? options.snapshotPath : options.scriptPath) = value;
@@ -151,6 +152,9 @@ std::string helpText(const ProgramInfo& info) {
             "  --clock=YYYY-MM-DDTHH:MM:SS\n"
             "                         set the PC clock's local time at start\n"
             "  --clock-step=SECONDS   move the clock by SECONDS at every display pass\n"
+            "  --check                read quconfig.dat, the place files and the maps as the\n"
+            "                         clock would, name every problem as FILE:LINE: message\n"
+            "                         and exit (0 when all is clean, 1 otherwise)\n"
             "  --snapshot=FILE.png    write the first full picture to FILE.png and exit\n"
             "                         (runs headless)\n"
             "  --script=FILE          feed keys, mouse and snapshots from FILE (runs headless)\n"

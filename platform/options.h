@@ -17,8 +17,9 @@ struct HostOptions {
     bool isHeadless = false;
     bool isWindow = false; // --window
     bool isFullscreen = false;
-    int scale = 0; // 0: fit the desktop
-    int fps = 60;  // page selects wait for the next of these refreshes; 0 unpaced
+    bool isCheck = false; // --check: read the data, report its problems and end
+    int scale = 0;        // 0: fit the desktop
+    int fps = 60;         // page selects wait for the next of these refreshes; 0 unpaced
     std::string snapshotPath;
     std::string scriptPath;
     std::optional<dos::DateTime> clock;

@@ -34,6 +34,7 @@ std::string programName = "quivenal";
 fpu::Coprocessor coprocessor = fpu::Coprocessor::i80387;
 double clockStepSeconds = 0;
 long passCount = 0;
+bool isCheck = false;
 
 bool readWholeFile(const std::string& path, std::string& text) {
     std::ifstream stream(path, std::ios::binary);
@@ -61,6 +62,7 @@ void resetPlatform() {
     coprocessor = fpu::Coprocessor::i80387;
     clockStepSeconds = 0;
     passCount = 0;
+    isCheck = false;
     headless::useHeadless({}, {}, false);
 }
 
@@ -92,10 +94,10 @@ int start(int argc, char** argv, const ProgramInfo& info) {
     const bool hasClockOption = options.clock || options.clockStepSeconds != 0 ||
                                 !options.snapshotPath.empty() || !options.scriptPath.empty() ||
                                 options.coprocessor != fpu::Coprocessor::i80387 ||
-                                options.dataDirectory;
+                                options.dataDirectory || options.isCheck;
     if (hasClockOption && !info.hasClockOptions) {
         std::fprintf(stderr,
-                     "%s: --clock, --clock-step, --snapshot, --script, --fpu and --data "
+                     "%s: --clock, --clock-step, --snapshot, --script, --fpu, --data and --check "
                      "are not options of this program (see --help)\n",
                      info.name);
         return 2;
@@ -138,7 +140,8 @@ int start(int argc, char** argv, const ProgramInfo& info) {
     }
     if (options.clock) setClock(*options.clock);
 
-    bool isWindow = !options.isHeadless && options.snapshotPath.empty() &&
+    isCheck = options.isCheck;
+    bool isWindow = !options.isHeadless && !isCheck && options.snapshotPath.empty() &&
                     options.scriptPath.empty() && (!info.isHeadlessByDefault || options.isWindow);
     if (isWindow) {
         std::string windowError = "this build has no window support";
@@ -161,6 +164,10 @@ void endOfPass() {
 
 long passesEnded() {
     return passCount;
+}
+
+bool isCheckRun() {
+    return isCheck;
 }
 
 bool isHeadless() {

@@ -20,6 +20,9 @@ void endOfPass();
 
 bool isHeadless();
 
+// --check was given: the program reads its data and reports instead of running.
+bool isCheckRun();
+
 // Display passes ended so far.
 long passesEnded();
 

@@ -19,6 +19,7 @@
 #include "quivenal/zones.h"
 
 std::string keywordSource;
+bool isCheckingOnly = false;
 
 namespace {
 
@@ -73,6 +74,7 @@ void applyDark(std::string_view, std::string_view) {
     settings.screenMode = DarkMode;
 }
 void applyHelp(std::string_view, std::string_view) {
+    if (isCheckingOnly) return;
     showHelp(false);
 }
 
@@ -194,6 +196,7 @@ void writeZoneLine(int number, const ZoneRule& zone) {
 }
 
 void applyShowZone(std::string_view, std::string_view) {
+    if (isCheckingOnly) return;
     for (int i = 0; i <= zones.zoneCount; ++i) writeZoneLine(i, zones.zoneTable[i]);
     writeZoneLine(zones.zoneCount + 1, zones.pcZone);
     writeZoneLine(zones.zoneCount + 2, zones.homeZone);
@@ -247,6 +250,7 @@ void applySun(std::string_view, std::string_view) {
     settings.legendMode = 3;
 }
 void applyColourSet(std::string_view, std::string_view) {
+    if (isCheckingOnly) return;
     editColours();
 }
 

@@ -14,3 +14,7 @@ void readConfigFile();
 // Where the keywords applied now come from, named in the warnings about them: "quconfig.dat:3",
 // "command line" or "P prompt". Empty for the built-in keyword, which is never reported.
 extern std::string keywordSource;
+
+// Set for --check: keywords that show something on the text screen or ask for input (HELP, ?,
+// SHOWZONE, CSET) are read but do nothing.
+extern bool isCheckingOnly;

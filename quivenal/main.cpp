@@ -1,5 +1,6 @@
 // QUIVENAL: the world clock.
 #include "platform/pc.h"
+#include "quivenal/check.h"
 #include "quivenal/startup.h"
 
 int main(int argc, char** argv) {
@@ -9,5 +10,5 @@ int main(int argc, char** argv) {
         "[KEYWORD ...]   keywords such as MAP2 LINE15 CITY MARK NOCOPY (see the help screen, F1)"};
     const int startCode = platform::start(argc, argv, info);
     if (startCode >= 0) return startCode;
-    return dos::runProgram(startUp);
+    return dos::runProgram(platform::isCheckRun() ? checkData : startUp);
 }

@@ -220,3 +220,27 @@ void placeAndLabelPlaces() {
     }
     dos::closeFile(placeFile.file);
 }
+
+bool checkPlaceFile(std::string_view name) {
+    OpenPlaceFile placeFile;
+    if (dos::openForReading(placeFile.file, name, dos::FileMode::readText) != 0) return false;
+    std::string line;
+    int lineNumber = 1;
+    const auto where = [&] { return placeFile.file.hostPath + ":" + std::to_string(lineNumber); };
+    if (!dos::readLine(placeFile.file, line, PlaceLineLength)) return true;
+    splitFields(line);
+    bool haveLine = beginsPlaceLine(split.fields[2]);
+    if (!haveLine) applyZoneLine(where());
+    PlaceSlot slot;
+    Place place;
+    for (;;) {
+        if (!haveLine) {
+            if (!dos::readLine(placeFile.file, line, PlaceLineLength)) break;
+            ++lineNumber;
+            splitFields(line);
+        }
+        haveLine = false;
+        readPlaceLine(slot, place, where());
+    }
+    return true;
+}

@@ -48,3 +48,7 @@ void resetPlaces();
 
 // Reads qui<n>.dat (else quivenal.dat), sets the home zone and place, and places the places.
 void placeAndLabelPlaces();
+
+// Reads a place file through as the clock would, each problem a warning naming its line, and
+// places nothing. False when the file cannot be opened.
+bool checkPlaceFile(std::string_view name);

@@ -73,6 +73,14 @@ void enterClockDisplay() {
     state.page0Address = ega::egaState.drawAddress;
 }
 
+void applyStartKeywords() {
+    setDefaultSettings();
+    setBuiltInZone();
+    applyKeyword(paramBuffer);
+    readConfigFile();
+    applyCommandLine();
+}
+
 void startUp() {
     ega::initPointer();
     ega::setDefaults();
@@ -81,11 +89,7 @@ void startUp() {
     state.page0Address.reset();
     settings.fastShading = fpu::detect() == fpu::Coprocessor::none;
     buildAngleTables();
-    setDefaultSettings();
-    setBuiltInZone();
-    applyKeyword(paramBuffer);
-    readConfigFile();
-    applyCommandLine();
+    applyStartKeywords();
     if (settings.showNotice) showHelp(true);
     state.pictureCurrent = false;
     state.timeRatio = 0;
@@ -111,6 +115,7 @@ void resetProgramState() {
     resetMapList();
     resetDiagnostics();
     keywordSource.clear();
+    isCheckingOnly = false;
     ega::resetEga();
     adapter::resetCard();
 }

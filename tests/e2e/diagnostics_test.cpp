@@ -287,3 +287,81 @@ TEST(DamagedMaps, TheClockEndsWithErrorOneHundredAndTheMapNamesItself) {
 }
 
 } // namespace
+
+namespace {
+
+ClockRun runCheck(const TempDir& dir, const std::string& data,
+                  std::vector<std::string> keywords = {}) {
+    std::vector<std::string> all = {"--check"};
+    all.insert(all.end(), keywords.begin(), keywords.end());
+    testsupport::RunOptions options;
+    options.directory = dir.path();
+    options.env["QUIVENAL_DATA"] = data;
+    const auto ran = testsupport::run(testsupport::builtProgram("quivenal"), all, options);
+    return {ran.exitCode, ran.err, ran.out, {}};
+}
+
+TEST(Check, TheBundledDataIsClean) {
+    TempDir dir;
+    const ClockRun run = runCheck(dir, BundledData.string());
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out, "30 place files and 30 maps read: all clean\n");
+    EXPECT_EQ(run.exitCode, 0);
+}
+
+TEST(Check, EachProblemIsOneLineNamingItsFileAndLine) {
+    const std::string world = contentsOf(BundledData / "Map1.EGA");
+    struct Case {
+        const char* what;
+        std::map<std::string, std::string> files;
+        std::vector<std::string> keywords;
+        std::string err; // "" for a clean run
+    };
+    const Case cases[] = {
+        {"misspelt keyword",
+         {{"quconfig.dat", "CITY\nNOCTIY\n"}},
+         {},
+         "quconfig.dat:2: unknown keyword \"NOCTIY\": ignored\n"},
+        {"keyword on the command line",
+         {},
+         {"-h"},
+         "command line: unknown keyword \"-h\": ignored (did you mean --help?)\n"},
+        {"map that is not there",
+         {{"quconfig.dat", "MAP31\n"}},
+         {},
+         "quconfig.dat:1: no Map31.EGA here: no map shown\n"},
+        {"zone key of a map's place file",
+         {{"qui2.dat", "GMT\n40.7 -74 New York ! NYC\n"}},
+         {},
+         "qui2.dat:2: no zone NYC is defined: New York shows the time in GMT\n"},
+        {"zone key the configuration defines",
+         {{"quconfig.dat", "ZONE NYC EST -5\n"}, {"qui2.dat", "GMT\n40.7 -74 New York ! NYC\n"}},
+         {},
+         ""},
+        {"longitude of the general place file",
+         {{"quivenal.dat", "GMT\n51.5 -0.1 London\n40.7 74W New York\n"}},
+         {},
+         "quivenal.dat:3: longitude \"74W\" of New York is not a number: 0 is used\n"},
+        {"short map",
+         {{"Map3.EGA", world.substr(0, 300)}},
+         {},
+         "Map3.EGA: ends at byte 300, inside plane 0\n"},
+        {"map whose bounds enclose no area",
+         {{"Map3.EGA", world.substr(0, world.size() - 128) + std::string(128, '\0')}},
+         {},
+         "Map3.EGA: its bounds enclose no area: north \"\" south \"\" west \"\" east \"\"\n"},
+        {"whole map", {{"Map3.EGA", world}}, {}, ""},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        for (const auto& [name, contents] : c.files) dir.write(name, contents);
+        const ClockRun run = runCheck(dir, "", c.keywords);
+        EXPECT_EQ(run.err, c.err) << c.what;
+        EXPECT_EQ(run.exitCode, c.err.empty() ? 0 : 1) << c.what;
+        EXPECT_NE(run.out.find(c.err.empty() ? ": all clean\n" : ": 1 problem\n"),
+                  std::string::npos)
+            << c.what << ": " << run.out;
+    }
+}
+
+} // namespace
