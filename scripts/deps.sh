@@ -11,9 +11,10 @@ packages=(g++ cmake make libpng-dev libsdl2-dev libcctz-dev tzdata nlohmann-json
 install_checks=(dpkg-dev file lintian mandoc desktop-file-utils appstream bash-completion)
 case "$purpose" in
     run) ;;
-    test) packages+=(libgtest-dev libbenchmark-dev xvfb xdotool x11-apps "${install_checks[@]}") ;;
+    test) packages+=(libgtest-dev libbenchmark-dev xvfb xdotool x11-apps "${install_checks[@]}"
+        nodejs libgweather-4-common) ;;
     ci) packages+=(libgtest-dev libbenchmark-dev xvfb xdotool x11-apps "${install_checks[@]}"
-        clang libclang-rt-14-dev) ;;
+        nodejs libgweather-4-common clang libclang-rt-14-dev) ;;
     *) echo "usage: $0 run|test|ci" >&2; exit 2 ;;
 esac
 

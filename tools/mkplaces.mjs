@@ -147,7 +147,8 @@ function zoneSignature(zone) {
 
 // ---- Cities -------------------------------------------------------------------------------
 
-// Names as the gazetteer spells them that are misspelt or not the usual English name.
+// Names as the gazetteer spells them that are misspelt or not the usual English name; a key
+// "name|country" renames the city of that country only.
 const Renames = {
     'Shenyeng': 'Shenyang', 'Kobenhavn': 'Copenhagen', 'Rangoon': 'Yangon', 'Xian': "Xi'an",
     'Shijianzhuang': 'Shijiazhuang', 'Ujungpandang': 'Makassar', 'Mudangiang': 'Mudanjiang',
@@ -175,6 +176,8 @@ const Renames = {
     'Nurnberg': 'Nuremberg', 'Kota Baharu': 'Kota Bharu', 'St.-Jerome': 'Saint-Jerome',
     'Lupanshui': 'Liupanshui', 'Velikiy Novgorod': 'Veliky Novgorod',
     'Velikiy Ustyug': 'Veliky Ustyug', 'Umtata': 'Mthatha',
+    // a name spelt wrongly in one country only
+    'Grand Prairie|CA': 'Grande Prairie',
 };
 
 // Old names of zones that the database keeps as aliases, and zones the gazetteer gives
@@ -185,13 +188,18 @@ const CurrentZoneNames = {
     'Europe/Kiev': 'Europe/Kyiv', 'Asia/Calcutta': 'Asia/Kolkata',
     'America/Buenos_Aires': 'America/Argentina/Buenos_Aires',
 };
-const ZoneOfCity = {'Lhasa|CN': 'Asia/Shanghai', 'Punta Arenas|CL': 'America/Punta_Arenas'};
+const ZoneOfCity = {'Lhasa|CN': 'Asia/Shanghai', 'Punta Arenas|CL': 'America/Punta_Arenas',
+                    'Maoming|CN': 'Asia/Shanghai'};
+
+// Entries that repeat a city's name and people at a position far from it: the city itself is
+// listed again where it lies.
+const MisplacedEntries = new Set(['Vila Velha|3.22|-51.22', 'Natal|-6.98|-60.27']);
 
 function displayName(city) {
     // The gazetteer's own name where it is plain ASCII, else its ASCII form, accents dropped.
     const ascii = (text) => text.normalize('NFD').replace(/[\u0300-\u036f]/g, '');
     const raw = /^[\x20-\x7e]+$/.test(city.city) ? city.city : ascii(city.city_ascii);
-    const name = Renames[raw] ?? raw;
+    const name = Renames[`${raw}|${city.iso2}`] ?? Renames[raw] ?? raw;
     return name.replace(/\s+/g, ' ').trim();
 }
 
@@ -203,6 +211,7 @@ function readCities(file) {
         // Names whose characters the place file could not hold as they are.
         if (!/^[A-Za-z][A-Za-z .'-]*$/.test(name) || name.length > 24) continue;
         if (!(c.pop > 0) || !c.timezone) continue;
+        if (MisplacedEntries.has(`${name}|${c.lat.toFixed(2)}|${c.lng.toFixed(2)}`)) continue;
         const zone = ZoneOfCity[`${name}|${c.iso2}`] ?? CurrentZoneNames[c.timezone] ?? c.timezone;
         cities.push({name, lat: c.lat, lon: c.lng, pop: c.pop, zone, country: c.iso2});
     }
