@@ -1,15 +1,4 @@
-// Warnings for the user: one line on standard error for each thing a program could not use,
-// each distinct line said once per run however often the input is met again.
+// The programs' warnings for the user; they live with the platform, whose file layer warns too.
 #pragma once
 
-#include <string>
-#include <string_view>
-#include <vector>
-
-// Writes "where: message" to standard error unless that exact line was said before.
-void warn(std::string_view where, std::string_view message);
-
-// The distinct lines said so far, in order.
-const std::vector<std::string>& warningsSaid();
-
-void resetDiagnostics();
+#include "platform/diagnostics.h"

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "platform/backend.h"
+#include "platform/diagnostics.h"
 
 namespace dos {
 
@@ -300,20 +301,40 @@ int openRegularFile(const std::string& hostPath, std::FILE*& stream, std::string
 int openForReading(File& file, std::string_view name, FileMode mode) {
     if (file.mode != FileMode::closed) abandonFile(file);
     const SplitName split = splitName(name);
+    // Where the name points, then, for a relative name, each data directory in turn. A file
+    // found that cannot be opened (a FIFO, a directory, a dangling link, one not readable) is
+    // passed over as if it were not there, and said so.
+    std::vector<std::string> bases = {""};
+    if (!split.isAbsolute) bases.insert(bases.end(), dataPath().begin(), dataPath().end());
+    struct PassedOver {
+        std::string hostPath;
+        int code;
+        std::string why;
+    };
+    std::vector<PassedOver> passedOver;
+    int code = 0;
     std::string hostPath;
-    int code = resolveExisting("", split, hostPath);
-    if (code != 0 && !split.isAbsolute) {
-        for (const std::string& directory : dataPath()) {
-            if (resolveExisting(directory, split, hostPath) == 0) {
-                code = 0;
-                break;
-            }
+    std::FILE* stream = nullptr;
+    for (std::size_t i = 0; i < bases.size() && stream == nullptr; ++i) {
+        const int found = resolveExisting(bases[i], split, hostPath);
+        if (found != 0) {
+            if (i == 0) code = found;
+            continue;
+        }
+        std::string why;
+        if (const int openCode = openRegularFile(hostPath, stream, why)) {
+            // Found in its directory, yet not there to open: a link that leads nowhere.
+            if (openCode == FileNotFound) why = "a link to a file that is not there";
+            passedOver.push_back({hostPath, openCode, why});
         }
     }
-    if (code != 0) return failed(code, code == PathNotFound ? "no such directory" : "no such file");
-    std::FILE* stream = nullptr;
-    std::string why;
-    if (const int openCode = openRegularFile(hostPath, stream, why)) return failed(openCode, why);
+    for (const PassedOver& skipped : passedOver)
+        warn(skipped.hostPath,
+             skipped.why + ": " + (stream != nullptr ? hostPath + " is read instead" : "not read"));
+    if (stream == nullptr && !passedOver.empty())
+        return failed(passedOver.front().code, passedOver.front().why);
+    if (stream == nullptr)
+        return failed(code, code == PathNotFound ? "no such directory" : "no such file");
     file.stream = stream;
     file.mode = mode == FileMode::readText ? FileMode::readText : FileMode::readRecords;
     file.hostPath = hostPath;

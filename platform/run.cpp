@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <vector>
@@ -108,6 +109,14 @@ int start(int argc, char** argv, const ProgramInfo& info) {
                      options.dataDirectory->c_str());
         return 2;
     }
+    // The data path from the environment is held to the same rule as --data.
+    if (!options.dataDirectory && info.hasClockOptions && std::getenv("QUIVENAL_DATA") != nullptr)
+        for (const std::string& directory : dos::dataPath())
+            if (!isDirectory(directory)) {
+                std::fprintf(stderr, "%s: QUIVENAL_DATA: %s is not a directory\n", info.name,
+                             directory.c_str());
+                return 2;
+            }
     if (options.isVersion) {
         std::printf("%s %s\n", info.name, QUIVENAL_VERSION);
         return 0;
@@ -116,6 +125,11 @@ int start(int argc, char** argv, const ProgramInfo& info) {
     std::vector<headless::Command> script;
     if (!options.scriptPath.empty()) {
         std::string text;
+        if (isDirectory(options.scriptPath)) {
+            std::fprintf(stderr, "%s: the script %s is a directory, not a file\n", info.name,
+                         options.scriptPath.c_str());
+            return 2;
+        }
         if (!readWholeFile(options.scriptPath, text)) {
             std::fprintf(stderr, "%s: cannot read the script %s\n", info.name,
                          options.scriptPath.c_str());

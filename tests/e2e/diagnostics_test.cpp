@@ -8,6 +8,8 @@
 #include <iterator>
 #include <map>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 #include "support/support.h"
@@ -361,6 +363,99 @@ TEST(Check, EachProblemIsOneLineNamingItsFileAndLine) {
         EXPECT_NE(run.out.find(c.err.empty() ? ": all clean\n" : ": 1 problem\n"),
                   std::string::npos)
             << c.what << ": " << run.out;
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A FIFO, a directory or a dangling link named like a data file: never waited on, passed
+// over with a line naming it, and the data folder's file read instead.
+TEST(UnusableFiles, AreTreatedAsAbsentAndTheSearchGoesOnToTheDataFolder) {
+    TempDir data;
+    fs::copy_file(BundledData / "Map1.EGA", data.file("Map1.EGA"));
+    data.write("quconfig.dat", "CITY\nMARK\n");
+    data.write("quivenal.dat", Places);
+    struct Case {
+        const char* what;
+        std::string name;
+        int (*make)(const std::string& path);
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"FIFO map", "Map1.EGA", [](const std::string& p) { return ::mkfifo(p.c_str(), 0644); },
+         "a FIFO, not a regular file"},
+        {"FIFO configuration", "quconfig.dat",
+         [](const std::string& p) { return ::mkfifo(p.c_str(), 0644); },
+         "a FIFO, not a regular file"},
+        {"directory of places", "quivenal.dat",
+         [](const std::string& p) { return ::mkdir(p.c_str(), 0755); }, "a directory, not a file"},
+        {"dangling link as the map", "Map1.EGA",
+         [](const std::string& p) { return ::symlink("nowhere", p.c_str()); },
+         "a link to a file that is not there"},
+    };
+    TempDir plainDir;
+    const ClockRun plain = runIn(plainDir, data.path(), "passes 2\nsnap x.png\nkey X\n");
+    ASSERT_EQ(plain.err, "");
+    ASSERT_FALSE(plain.picture.empty());
+    for (const Case& c : cases) {
+        TempDir dir;
+        ASSERT_EQ(c.make(dir.file(c.name)), 0) << c.what;
+        const ClockRun run = runIn(dir, data.path(), "passes 2\nsnap x.png\nkey X\n");
+        EXPECT_EQ(run.exitCode, 0) << c.what;
+        EXPECT_EQ(run.err,
+                  c.name + ": " + c.reason + ": " + data.file(c.name) + " is read instead\n")
+            << c.what;
+        EXPECT_TRUE(run.picture.pixels == plain.picture.pixels) << c.what;
+    }
+}
+
+TEST(UnusableFiles, AFifoMapMeetsTheZoomWithoutAWait) {
+    TempDir fifoDir, plainDir;
+    ASSERT_EQ(::mkfifo(fifoDir.file("Map4.EGA").c_str(), 0644), 0);
+    const ClockRun fifo = runIn(fifoDir, BundledData.string(), ZoomOnce);
+    const ClockRun plain = runIn(plainDir, BundledData.string(), ZoomOnce);
+    EXPECT_EQ(fifo.exitCode, 0);
+    EXPECT_EQ(fifo.err, "Map4.EGA: a FIFO, not a regular file: " + BundledData.string() +
+                            "/Map4.EGA is read instead\n");
+    ASSERT_FALSE(fifo.picture.empty());
+    EXPECT_TRUE(fifo.picture.pixels == plain.picture.pixels);
+}
+
+TEST(UnusableFiles, ADataFolderOrScriptThatIsNoneIsRefused) {
+    TempDir dir;
+    dir.write("plain.txt", "x");
+    fs::create_directory(dir.file("scripts"));
+    struct Case {
+        const char* what;
+        std::string data;
+        std::vector<std::string> arguments;
+        std::string err;
+    };
+    const Case cases[] = {
+        {"missing data folder",
+         dir.file("nothing"),
+         {},
+         "quivenal: QUIVENAL_DATA: " + dir.file("nothing") + " is not a directory\n"},
+        {"data folder that is a file",
+         dir.file("plain.txt"),
+         {},
+         "quivenal: QUIVENAL_DATA: " + dir.file("plain.txt") + " is not a directory\n"},
+        {"script that is a directory",
+         "",
+         {"--script=" + dir.file("scripts")},
+         "quivenal: the script " + dir.file("scripts") + " is a directory, not a file\n"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> all = {"--headless", "NOCOPY"};
+        all.insert(all.end(), c.arguments.begin(), c.arguments.end());
+        testsupport::RunOptions options;
+        options.directory = dir.path();
+        options.env["QUIVENAL_DATA"] = c.data;
+        const auto ran = testsupport::run(testsupport::builtProgram("quivenal"), all, options);
+        EXPECT_EQ(ran.exitCode, 2) << c.what;
+        EXPECT_EQ(ran.err, c.err) << c.what;
     }
 }
 

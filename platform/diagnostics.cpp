@@ -1,4 +1,4 @@
-#include "common/diagnostics.h"
+#include "platform/diagnostics.h"
 
 #include <algorithm>
 #include <cstdio>
