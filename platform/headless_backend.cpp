@@ -1,9 +1,12 @@
 // The headless backend. Input comes only from the script, and only where the program waits
 // for it: a blocking key or line read, a pointer poll, or the end of a display pass.
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
+#include <ctime>
 #include <sstream>
 
 #include "platform/adapter.h"
@@ -101,7 +104,64 @@ void waitForInput(WaitPoint point) {
     endWhenIdle(isBlocking);
 }
 
+volatile std::sig_atomic_t isStopRequested = 0;
+
+extern "C" void onStopSignal(int) {
+    isStopRequested = 1;
+}
+
+void endIfStopRequested() {
+    if (isStopRequested) dos::halt(0);
+}
+
+// Sleeps until the clock's next multiple of everySeconds, so that each picture shows the
+// time it is replaced at; a stop signal cuts the sleep short.
+void sleepToNextPicture() {
+    const double every = headlessState.everySeconds;
+    // A little past the second, so that a clock read on waking is surely in it.
+    constexpr double MarginSeconds = 0.005;
+    const double waitSeconds = every - std::fmod(clockSeconds(), every) + MarginSeconds;
+    const int64_t deadlineNs = monotonicNs() + static_cast<int64_t>(waitSeconds * 1e9);
+    const timespec deadline{static_cast<time_t>(deadlineNs / 1'000'000'000),
+                            static_cast<long>(deadlineNs % 1'000'000'000)};
+    while (::clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) == EINTR)
+        endIfStopRequested();
+}
+
+// Taken over from the user break once the program runs: a stop is a normal end.
+void catchStopSignals() {
+    isStopRequested = 0;
+    struct sigaction action {};
+    action.sa_handler = onStopSignal;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(SIGTERM, &action, nullptr);
+    ::sigaction(SIGINT, &action, nullptr);
+}
+
+// --every: each pass replaces the picture whole, then the run rests until the next is due.
+void replaceWallpaper() {
+    if (!headlessState.isCatchingStops) {
+        catchStopSignals();
+        headlessState.isCatchingStops = true;
+    }
+    endIfStopRequested();
+    static ScreenPixels pixels;
+    renderScreen(pixels);
+    std::string error;
+    if (!replacePng(headlessState.snapshotPath, pixels, headlessState.pictureSize, error)) {
+        std::fprintf(stderr, "%s: %s\n", programCommandName().c_str(), error.c_str());
+        throw dos::RunError(dos::DiskWriteError, error);
+    }
+    endIfStopRequested();
+    sleepToNextPicture();
+    endIfStopRequested();
+}
+
 void endOfPass() {
+    if (headlessState.everySeconds > 0) {
+        replaceWallpaper();
+        return;
+    }
     if (!headlessState.snapshotPath.empty()) {
         writeSnapshot(headlessState.snapshotPath, false);
         dos::halt(0);
@@ -216,6 +276,7 @@ std::string parseCommand(const std::string& line, const std::string& rest, Comma
     }
     if (verb == "snap") {
         if (argumentCount != 1) return "snap needs one file name";
+        if (!isPngName(words[1])) return "snap needs a file name that ends in .png";
         command.kind = CommandKind::snap;
         command.text = words[1];
         return {};
@@ -267,7 +328,7 @@ void writeSnapshot(const std::string& path, bool withText) {
         std::fprintf(stderr, "%s: %s\n", programCommandName().c_str(), error.c_str());
         throw dos::RunError(dos::DiskWriteError, error);
     };
-    if (!writePng(path, pixels, error)) fail();
+    if (!writePng(path, pixels, error, headlessState.pictureSize)) fail();
     if (!withText || adapter::isGraphicsMode()) return;
     std::string textPath = path;
     const std::size_t dot = textPath.rfind('.');

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/scaler.h"
 #include "platform/types.h"
 
 namespace platform::headless {
@@ -33,10 +34,13 @@ std::string parseScript(std::string_view text, const std::string& fileName,
 
 struct HeadlessState {
     std::vector<Command> script;
-    std::size_t next = 0;     // the next command to run
-    long passesToWait = 0;    // display passes still to end before the next command
-    std::string snapshotPath; // --snapshot: written at the first end of a pass
-    long answeredReads = 0;   // blocking reads answered with Enter for --snapshot
+    std::size_t next = 0;         // the next command to run
+    long passesToWait = 0;        // display passes still to end before the next command
+    std::string snapshotPath;     // --snapshot: written at the first end of a pass
+    PictureSize pictureSize;      // --size and --fill, for every picture written
+    int everySeconds = 0;         // --every: the snapshot is replaced on this beat, run goes on
+    bool isCatchingStops = false; // --every: SIGTERM and SIGINT end the run after a picture
+    long answeredReads = 0;       // blocking reads answered with Enter for --snapshot
     // A run started by start ends at any wait its script cannot answer. Without one (unit
     // tests) only a blocking read with nothing queued ends it; pointer polls and the ends of
     // passes go on.

@@ -6,10 +6,14 @@
 #include <cmath>
 
 #include "platform/clock.h"
+#include "platform/png.h"
 
 namespace platform {
 
 namespace {
+
+// A wallpaper rewritten less often than once a day would show the wrong day.
+constexpr int MaxEverySeconds = 86400;
 
 bool parseInt(const std::string& text, int low, int high, int& value) {
     int parsed = 0;
@@ -28,6 +32,28 @@ bool parseSeconds(const std::string& text, double& value) {
         return false;
     value = parsed;
     return true;
+}
+
+// "WIDTHxHEIGHT", each side a whole number from 1 to MaxPictureSide.
+bool parseSize(const std::string& text, PictureSize& size) {
+    const std::size_t by = text.find_first_of("xX");
+    if (by == std::string::npos) return false;
+    return parseInt(text.substr(0, by), 1, MaxPictureSide, size.width) &&
+           parseInt(text.substr(by + 1), 1, MaxPictureSide, size.height);
+}
+
+// The options that only mean something beside others; "" or what is missing.
+std::string checkCombination(const HostOptions& options) {
+    if (!options.snapshotPath.empty() && !isPngName(options.snapshotPath))
+        return "option --snapshot needs a file name that ends in .png";
+    if (options.size.mode == FitMode::fill &&
+        (options.size.isScreen() || (options.snapshotPath.empty() && options.scriptPath.empty())))
+        return "option --fill needs --size=WIDTHxHEIGHT and --snapshot or --script";
+    if (options.everySeconds > 0 && options.snapshotPath.empty())
+        return "option --every needs --snapshot=FILE.png";
+    if (options.everySeconds > 0 && !options.scriptPath.empty())
+        return "option --every cannot be used with --script";
+    return {};
 }
 
 // One option; returns "" or what is wrong with it.
@@ -50,6 +76,27 @@ std::string parseOption(const std::string& argument, HostOptions& options) {
     if (name == "--window") return flag(options.isWindow);
     if (name == "--fullscreen") return flag(options.isFullscreen);
     if (name == "--check") return flag(options.isCheck);
+    if (name == "--fill") {
+        bool isFill = false;
+        const std::string error = flag(isFill);
+        if (isFill) options.size.mode = FitMode::fill;
+        return error;
+    }
+    if (name == "--size") {
+        PictureSize size;
+        if (!hasValue || !parseSize(value, size))
+            return "option --size needs WIDTHxHEIGHT, each a whole number from 1 to " +
+                   std::to_string(MaxPictureSide);
+        options.size.width = size.width;
+        options.size.height = size.height;
+        return {};
+    }
+    if (name == "--every") {
+        if (!hasValue || !parseInt(value, 1, MaxEverySeconds, options.everySeconds))
+            return "option --every needs a whole number of seconds from 1 to " +
+                   std::to_string(MaxEverySeconds);
+        return {};
+    }
     if (name == "--snapshot" || name == "--script") {
         if (!hasValue || value.empty()) return "option " + name + " needs a file name";
         (name == "--snapshot" ? options.snapshotPath : options.scriptPath) = value;
@@ -116,7 +163,7 @@ std::string parseHostOptions(const std::vector<std::string>& arguments, HostOpti
         }
         if (const std::string error = parseOption(argument, options); !error.empty()) return error;
     }
-    return {};
+    return checkCombination(options);
 }
 
 std::string hostOptionLike(std::string_view parameter) {
@@ -149,6 +196,7 @@ std::string helpText(const ProgramInfo& info) {
             "  --fps=N                display refreshes a second (default 60; 0 unpaced)\n";
     if (info.hasClockOptions)
         text +=
+            "  --size=WxH             window size in pixels; for pictures, see --snapshot\n"
             "  --clock=YYYY-MM-DDTHH:MM:SS\n"
             "                         set the PC clock's local time at start\n"
             "  --clock-step=SECONDS   move the clock by SECONDS at every display pass\n"
@@ -156,7 +204,11 @@ std::string helpText(const ProgramInfo& info) {
             "                         clock would, name every problem as FILE:LINE: message\n"
             "                         and exit (0 when all is clean, 1 otherwise)\n"
             "  --snapshot=FILE.png    write the first full picture to FILE.png and exit\n"
-            "                         (runs headless)\n"
+            "                         (runs headless); with --size=WxH the picture is\n"
+            "                         W x H, the screen 4:3 in the middle on black\n"
+            "  --fill                 with --size, cover W x H and cut off the overflow\n"
+            "  --every=SECONDS        with --snapshot, replace the picture every SECONDS\n"
+            "                         with the clock running, until stopped by a signal\n"
             "  --script=FILE          feed keys, mouse and snapshots from FILE (runs headless)\n"
             "  --fpu=none|8087|80287|80387\n"
             "                         the numeric coprocessor reported (default 80387)\n"

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/scaler.h"
 #include "platform/types.h"
 
 namespace platform {
@@ -20,16 +21,20 @@ struct HostOptions {
     bool isCheck = false; // --check: read the data, report its problems and end
     int scale = 0;        // 0: fit the desktop
     int fps = 60;         // page selects wait for the next of these refreshes; 0 unpaced
+    // --size and --fill: the size of the pictures written headless, or of the window.
+    PictureSize size;
     std::string snapshotPath;
     std::string scriptPath;
     std::optional<dos::DateTime> clock;
     double clockStepSeconds = 0;
     fpu::Coprocessor coprocessor = fpu::Coprocessor::i80387;
     std::optional<std::string> dataDirectory; // "" turns the data path off
+    int everySeconds = 0;                     // --every: rewrite --snapshot's picture
 };
 
 // Splits the arguments (without the program name) into options and the program's
-// parameters. Returns an empty string, or the message for a bad option.
+// parameters. Returns an empty string, or the message for a bad option or a bad
+// combination of them.
 std::string parseHostOptions(const std::vector<std::string>& arguments, HostOptions& options,
                              std::vector<std::string>& parameters);
 

@@ -1,58 +1,93 @@
 #include "platform/png.h"
 
 #include <algorithm>
-#include <array>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <png.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <unordered_map>
 #include <vector>
 
 namespace platform {
 
 namespace {
 
+// A scaled picture is made this many rows at a time.
+constexpr int BandRows = 64;
+constexpr std::size_t MaxPaletteColours = 256;
+constexpr uint32_t ColourBits = 0xFFFFFF;
+
 std::string failureText(const std::string& path) {
     return "cannot write " + path + ": " + std::strerror(errno);
 }
 
-// The screen's colours as a palette of at most 16 and 4-bit indexes, two pixels a byte;
-// false when it has more colours.
-bool toPalette(const ScreenPixels& pixels, std::vector<png_color>& palette,
-               std::vector<uint8_t>& packed) {
-    std::array<uint32_t, 16> colours{};
-    int colourCount = 0;
-    uint32_t lastColour = 0;
-    int lastIndex = -1;
-    packed.assign(pixels.size() / 2, 0);
-    for (std::size_t i = 0; i < pixels.size(); ++i) {
-        const uint32_t colour = pixels[i];
-        int index = lastIndex;
-        if (colour != lastColour || lastIndex < 0) {
-            index = -1;
-            for (int c = 0; c < colourCount; ++c)
-                if (colours[c] == colour) index = c;
-            if (index < 0) {
-                if (colourCount == 16) return false;
-                index = colourCount;
-                colours[colourCount++] = colour;
-            }
-            lastColour = colour;
-            lastIndex = index;
-        }
-        packed[i / 2] |= static_cast<uint8_t>(i % 2 == 0 ? index << 4 : index);
+// The picture's rows of 0xRRGGBB pixels: the screen's own, or made a band at a time.
+struct PictureRows {
+    PictureRows(const ScreenPixels& pixels, const PictureSize& pictureSize)
+        : screen(pixels), size(pictureSize), width(size.isScreen() ? ScreenWidth : size.width),
+          height(size.isScreen() ? ScreenHeight : size.height),
+          area(pictureArea(width, height, size.mode)) {}
+    const ScreenPixels& screen;
+    const PictureSize size;
+    const int width, height;
+    const PictureArea area;
+    std::vector<uint32_t> band;
+    int bandFirst = -1;
+};
+
+const uint32_t* pictureRow(PictureRows& rows, int y) {
+    if (rows.size.isScreen()) return &rows.screen[static_cast<std::size_t>(y) * ScreenWidth];
+    if (rows.bandFirst < 0 || y < rows.bandFirst || y >= rows.bandFirst + BandRows) {
+        rows.bandFirst = y - y % BandRows;
+        const int count = std::min(BandRows, rows.height - rows.bandFirst);
+        rows.band.resize(static_cast<std::size_t>(rows.width) * BandRows);
+        scaleScreenRows(rows.screen, rows.area, rows.width, rows.bandFirst, count, rows.band.data(),
+                        rows.width * 4);
     }
-    palette.clear();
-    for (int c = 0; c < std::max(colourCount, 1); ++c)
-        palette.push_back({static_cast<png_byte>(colours[c] >> 16),
-                           static_cast<png_byte>(colours[c] >> 8),
-                           static_cast<png_byte>(colours[c])});
+    return &rows.band[static_cast<std::size_t>(y - rows.bandFirst) * rows.width];
+}
+
+// The picture's colours in the order they first appear; false when it has more than 256.
+bool collectPalette(PictureRows& rows, std::vector<uint32_t>& colours,
+                    std::unordered_map<uint32_t, uint8_t>& indexes) {
+    uint32_t lastColour = 0;
+    bool hasLast = false;
+    for (int y = 0; y < rows.height; ++y) {
+        const uint32_t* row = pictureRow(rows, y);
+        for (int x = 0; x < rows.width; ++x) {
+            const uint32_t colour = row[x] & ColourBits;
+            if (hasLast && colour == lastColour) continue;
+            hasLast = true;
+            lastColour = colour;
+            if (indexes.count(colour) != 0) continue;
+            if (colours.size() == MaxPaletteColours) return false;
+            indexes.emplace(colour, static_cast<uint8_t>(colours.size()));
+            colours.push_back(colour);
+        }
+    }
+    if (colours.empty()) colours.push_back(0);
     return true;
 }
 
-// libpng reports errors by longjmp; this keeps the jump away from C++ objects.
-bool encode(std::FILE* stream, const std::vector<png_bytep>& rows, const png_color* palette,
-            int paletteSize) {
+struct Encoding {
+    int width = 0, height = 0;
+    int bitDepth = 8;
+    bool isPalette = false;
+    std::vector<png_color> palette;
+    // A scaled picture has millions of pixels: deflate's quickest level and no filters keep
+    // it to a few milliseconds, as its repeated rows compress well even so.
+    bool isFast = false;
+};
+
+// libpng reports errors by longjmp; this keeps the jump away from C++ objects: rowAt fills
+// and returns one encoded row, and has returned whenever libpng runs.
+bool encode(std::FILE* stream, const Encoding& encoding,
+            const std::function<png_bytep(int)>& rowAt) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     if (png == nullptr) return false;
     png_infop info = png_create_info_struct(png);
@@ -65,51 +100,154 @@ bool encode(std::FILE* stream, const std::vector<png_bytep>& rows, const png_col
         return false;
     }
     png_init_io(png, stream);
-    if (palette != nullptr) {
-        png_set_IHDR(png, info, ScreenWidth, ScreenHeight, 4, PNG_COLOR_TYPE_PALETTE,
-                     PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-        png_set_PLTE(png, info, palette, paletteSize);
+    if (encoding.isPalette) {
+        png_set_IHDR(png, info, encoding.width, encoding.height, encoding.bitDepth,
+                     PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                     PNG_FILTER_TYPE_DEFAULT);
+        png_set_PLTE(png, info, encoding.palette.data(), static_cast<int>(encoding.palette.size()));
         png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
     } else {
-        png_set_IHDR(png, info, ScreenWidth, ScreenHeight, 8, PNG_COLOR_TYPE_RGB,
+        png_set_IHDR(png, info, encoding.width, encoding.height, 8, PNG_COLOR_TYPE_RGB,
                      PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     }
-    png_set_compression_level(png, 6);
+    if (encoding.isFast) png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+    png_set_compression_level(png, encoding.isFast ? 1 : 6);
     png_write_info(png, info);
-    png_write_image(png, const_cast<png_bytepp>(rows.data()));
+    for (int y = 0; y < encoding.height; ++y) png_write_row(png, rowAt(y));
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
     return true;
 }
 
+// Encodes the picture into an open stream.
+bool writeStream(std::FILE* stream, const ScreenPixels& pixels, const PictureSize& size) {
+    PictureRows rows(pixels, size);
+    std::vector<uint32_t> colours;
+    std::unordered_map<uint32_t, uint8_t> indexes;
+    Encoding encoding;
+    encoding.width = rows.width;
+    encoding.height = rows.height;
+    encoding.isFast = !size.isScreen();
+    encoding.isPalette = collectPalette(rows, colours, indexes);
+    if (encoding.isPalette) {
+        encoding.bitDepth = colours.size() <= 16 ? 4 : 8;
+        for (const uint32_t colour : colours)
+            encoding.palette.push_back({static_cast<png_byte>(colour >> 16),
+                                        static_cast<png_byte>(colour >> 8),
+                                        static_cast<png_byte>(colour)});
+    }
+    std::vector<png_byte> encoded(static_cast<std::size_t>(rows.width) * 3);
+    const auto rowAt = [&](int y) {
+        const uint32_t* row = pictureRow(rows, y);
+        if (!encoding.isPalette) {
+            png_byte* bytes = encoded.data();
+            for (const uint32_t* pixel = row; pixel != row + rows.width; ++pixel, bytes += 3) {
+                bytes[0] = static_cast<png_byte>(*pixel >> 16);
+                bytes[1] = static_cast<png_byte>(*pixel >> 8);
+                bytes[2] = static_cast<png_byte>(*pixel);
+            }
+            return encoded.data();
+        }
+        std::fill(encoded.begin(), encoded.end(), 0);
+        uint32_t lastColour = ~0u;
+        uint8_t index = 0;
+        for (int x = 0; x < rows.width; ++x) {
+            const uint32_t colour = row[x] & ColourBits;
+            if (colour != lastColour) index = indexes.at(colour);
+            lastColour = colour;
+            if (encoding.bitDepth == 8)
+                encoded[x] = index;
+            else
+                encoded[x / 2] |= static_cast<png_byte>(x % 2 == 0 ? index << 4 : index);
+        }
+        return encoded.data();
+    };
+    return encode(stream, encoding, rowAt);
+}
+
+// The folder part of a path, "." for none.
+std::string folderOf(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string baseNameOf(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
 } // namespace
 
-bool writePng(const std::string& path, const ScreenPixels& pixels, std::string& error) {
-    std::vector<png_color> palette;
-    std::vector<uint8_t> data;
-    std::vector<png_bytep> rows(ScreenHeight);
-    const bool isPalette = toPalette(pixels, palette, data);
-    const std::size_t rowBytes = isPalette ? ScreenWidth / 2 : ScreenWidth * 3;
-    if (!isPalette) {
-        data.resize(static_cast<std::size_t>(ScreenWidth) * ScreenHeight * 3);
-        for (std::size_t i = 0; i < pixels.size(); ++i) {
-            data[i * 3] = static_cast<uint8_t>(pixels[i] >> 16);
-            data[i * 3 + 1] = static_cast<uint8_t>(pixels[i] >> 8);
-            data[i * 3 + 2] = static_cast<uint8_t>(pixels[i]);
-        }
-    }
-    for (int y = 0; y < ScreenHeight; ++y) rows[y] = &data[static_cast<std::size_t>(y) * rowBytes];
+bool isPngName(const std::string& path) {
+    if (path.size() < 4) return false;
+    std::string end = path.substr(path.size() - 4);
+    for (char& c : end) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return end == ".png";
+}
+
+bool writePng(const std::string& path, const ScreenPixels& pixels, std::string& error,
+              const PictureSize& size) {
     std::FILE* stream = std::fopen(path.c_str(), "wb");
     if (stream == nullptr) {
         error = failureText(path);
         return false;
     }
-    const bool encoded = encode(stream, rows, isPalette ? palette.data() : nullptr,
-                                static_cast<int>(palette.size()));
+    const bool encoded = writeStream(stream, pixels, size);
     const bool closed = std::fclose(stream) == 0;
     if (!encoded || !closed) {
         error = "cannot write " + path;
         std::remove(path.c_str());
+        return false;
+    }
+    return true;
+}
+
+// A new private file beside path; -1 with errno when the folder takes none.
+int createTemporaryBeside(const std::string& path, std::string& temporary) {
+    // A hidden name in the same folder: the rename cannot cross file systems, and folder
+    // watchers and wild cards pass it by.
+    temporary = folderOf(path) + "/." + baseNameOf(path) + ".XXXXXX";
+    return ::mkstemp(temporary.data());
+}
+
+bool canReplacePng(const std::string& path, std::string& error) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+        error = path + " is not a regular file";
+        return false;
+    }
+    std::string temporary;
+    const int descriptor = createTemporaryBeside(path, temporary);
+    if (descriptor < 0) {
+        error = "cannot write in " + folderOf(path) + ": " + std::strerror(errno);
+        return false;
+    }
+    ::close(descriptor);
+    ::unlink(temporary.c_str());
+    return true;
+}
+
+bool replacePng(const std::string& path, const ScreenPixels& pixels, const PictureSize& size,
+                std::string& error) {
+    std::string temporary;
+    const int descriptor = createTemporaryBeside(path, temporary);
+    if (descriptor < 0) {
+        error = "cannot write a temporary file in " + folderOf(path) + ": " + std::strerror(errno);
+        return false;
+    }
+    // mkstemp makes the file private; the picture gets the mode any new file gets.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(descriptor, 0666 & ~mask);
+    std::FILE* stream = ::fdopen(descriptor, "wb");
+    if (stream == nullptr) ::close(descriptor);
+    const bool isWritten = stream != nullptr && writeStream(stream, pixels, size) &&
+                           std::fflush(stream) == 0 && ::fsync(::fileno(stream)) == 0;
+    const bool isClosed = stream != nullptr && std::fclose(stream) == 0;
+    if (!isWritten || !isClosed || std::rename(temporary.c_str(), path.c_str()) != 0) {
+        error = failureText(path);
+        ::unlink(temporary.c_str());
         return false;
     }
     return true;

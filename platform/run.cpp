@@ -19,6 +19,7 @@
 #include "platform/files.h"
 #include "platform/headless_backend.h"
 #include "platform/options.h"
+#include "platform/png.h"
 #include "platform/screen.h"
 
 namespace platform {
@@ -95,11 +96,12 @@ int start(int argc, char** argv, const ProgramInfo& info) {
     const bool hasClockOption = options.clock || options.clockStepSeconds != 0 ||
                                 !options.snapshotPath.empty() || !options.scriptPath.empty() ||
                                 options.coprocessor != fpu::Coprocessor::i80387 ||
-                                options.dataDirectory || options.isCheck;
+                                options.dataDirectory || options.isCheck ||
+                                !options.size.isScreen() || options.everySeconds > 0;
     if (hasClockOption && !info.hasClockOptions) {
         std::fprintf(stderr,
-                     "%s: --clock, --clock-step, --snapshot, --script, --fpu, --data and --check "
-                     "are not options of this program (see --help)\n",
+                     "%s: --clock, --clock-step, --snapshot, --script, --fpu, --data, --check, "
+                     "--size and --every are not options of this program (see --help)\n",
                      info.name);
         return 2;
     }
@@ -117,6 +119,13 @@ int start(int argc, char** argv, const ProgramInfo& info) {
                              directory.c_str());
                 return 2;
             }
+    if (options.everySeconds > 0) {
+        std::string wallpaperError;
+        if (!canReplacePng(options.snapshotPath, wallpaperError)) {
+            std::fprintf(stderr, "%s: --every: %s\n", info.name, wallpaperError.c_str());
+            return 2;
+        }
+    }
     if (options.isVersion) {
         std::printf("%s %s\n", info.name, QUIVENAL_VERSION);
         return 0;
@@ -166,6 +175,13 @@ int start(int argc, char** argv, const ProgramInfo& info) {
                      windowError.c_str());
     }
     headless::useHeadless(std::move(script), options.snapshotPath, true);
+    headless::headlessState.pictureSize = options.size;
+    headless::headlessState.everySeconds = options.everySeconds;
+    // A wallpaper keeps time: a set clock runs on from where it was set.
+    if (options.everySeconds > 0 && pcClock.isSet) {
+        pcClock.followsRealTime = true;
+        pcClock.realStartNs = monotonicNs();
+    }
     return -1;
 }
 

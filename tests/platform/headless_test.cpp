@@ -96,6 +96,7 @@ TEST(ScriptParseTest, BadLinesAreNamedByNumber) {
         {"mouse 1\n", "s:1: mouse needs X and Y, then any of left, right, middle"},
         {"clock 1988-02-30T00:00:00\n", "s:1: clock needs YYYY-MM-DDTHH:MM:SS or +SECONDS"},
         {"snap\n", "s:1: snap needs one file name"},
+        {"snap a.PNG\nsnap b.jpg\n", "s:2: snap needs a file name that ends in .png"},
         {"  key Esc  # comment\ntype # not a comment\nclock +1.5\nkey #  # the character\n", ""},
     };
     for (const auto& c : cases) {
