@@ -31,8 +31,9 @@ void startClock(bool withGrid) {
     setWriteFunction(0);
 }
 
-void displayPass(benchmark::State& run) {
+void displayPass(benchmark::State& run, const char* sunKeyword) {
     startClock(false);
+    applyKeyword(sunKeyword);
     rebuildPicture();
     for (auto _ : run) {
         drawTimedPicture();
@@ -41,7 +42,11 @@ void displayPass(benchmark::State& run) {
     }
     run.counters["timeLabels"] = placeData.anyTimeLabel ? placeData.placeCount : 0;
 }
-BENCHMARK(displayPass)->Unit(benchmark::kMicrosecond);
+// The sun of the simple model, the apparent sun with its true rise and set, and the
+// apparent sun with the twilight band.
+BENCHMARK_CAPTURE(displayPass, simple, "SIMPLE")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(displayPass, precise, "PRECISE")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(displayPass, twilight, "TWILIGHT")->Unit(benchmark::kMicrosecond);
 
 // The pass as a running clock makes it: the bundled world map with cities, marks and the full
 // legend, the clock fixed and a time ratio moving the display time on by an hour a pass.

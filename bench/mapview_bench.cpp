@@ -1,5 +1,5 @@
 // The map view on the card model: loading the shipped world map, shading the sunlit area
-// both ways, and the 15-degree grid.
+// both ways (with and without the twilight band), and the 15-degree grid.
 #include <benchmark/benchmark.h>
 
 #include "ega/ega.h"
@@ -50,12 +50,14 @@ void BM_LoadWorldMap(benchmark::State& bench) {
 }
 BENCHMARK(BM_LoadWorldMap)->Unit(benchmark::kMicrosecond);
 
-void shadeWorld(benchmark::State& bench, bool fast) {
+void shadeWorld(benchmark::State& bench, bool fast, bool twilight = false, bool rev = false) {
     if (!startWithWorldMap()) {
         bench.SkipWithError("Map1.EGA not found");
         return;
     }
     settings.fastShading = fast;
+    settings.showTwilight = twilight;
+    settings.shadeShift = rev ? 180 : 0;
     ega::egaState.planeMask = 8;
     for (auto _ : bench) drawSunlitArea(23.44, 45);
     benchmark::DoNotOptimize(adapter::card.planes[3][100]);
@@ -68,6 +70,20 @@ void BM_DrawSunlitAreaSlow(benchmark::State& bench) {
 }
 BENCHMARK(BM_DrawSunlitAreaFast)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DrawSunlitAreaSlow)->Unit(benchmark::kMicrosecond);
+
+// The same with the twilight band: its cost is the difference to the runs above.
+void BM_DrawSunlitAreaFastTwilight(benchmark::State& bench) {
+    shadeWorld(bench, true, true);
+}
+void BM_DrawSunlitAreaSlowTwilight(benchmark::State& bench) {
+    shadeWorld(bench, false, true);
+}
+void BM_DrawSunlitAreaSlowRevTwilight(benchmark::State& bench) {
+    shadeWorld(bench, false, true, true);
+}
+BENCHMARK(BM_DrawSunlitAreaFastTwilight)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DrawSunlitAreaSlowTwilight)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DrawSunlitAreaSlowRevTwilight)->Unit(benchmark::kMicrosecond);
 
 void BM_DrawGrid15(benchmark::State& bench) {
     if (!startWithWorldMap()) {

@@ -4,6 +4,7 @@
 #include "ega/ega.h"
 #include "platform/adapter.h"
 #include "quivenal/ephemeris.h"
+#include "quivenal/precisesun.h"
 #include "quivenal/state.h"
 #include "quivenal/sunplace.h"
 #include "quivenal/zones.h"
@@ -19,6 +20,26 @@ void sunPositionPass(benchmark::State& run) {
     }
 }
 BENCHMARK(sunPositionPass);
+
+void preciseSunPositionPass(benchmark::State& run) {
+    DayNumber t = 29758.5;
+    for (auto _ : run) {
+        benchmark::DoNotOptimize(preciseSunPosition(t));
+        t += 1.0 / 86400;
+    }
+}
+BENCHMARK(preciseSunPositionPass);
+
+// A new day's rise and set at each call, as when the clock runs a day a pass.
+void preciseRiseAndSetOfADay(benchmark::State& run) {
+    const double homeLatRad = 51.5 * degToRad, homeLongRad = -0.1 * degToRad;
+    DayNumber dayStart = 29758;
+    for (auto _ : run) {
+        benchmark::DoNotOptimize(sunEventsOfDay(dayStart, homeLatRad, homeLongRad));
+        dayStart += 1;
+    }
+}
+BENCHMARK(preciseRiseAndSetOfADay)->Unit(benchmark::kMicrosecond);
 
 void riseSetAndAzElPass(benchmark::State& run) {
     const double homeLatRad = 51.5 * degToRad, homeLongRad = -0.1 * degToRad;

@@ -3,6 +3,7 @@
 // back: with Set/Reset on every plane the value written plays no part.
 #include "ega/draw.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "ega/ega.h"
@@ -167,6 +168,33 @@ void fillSpan(int16_t x1, int16_t y, int16_t x2) {
     setGraphics(adapter::BitMaskIndex, 0xFF);
     const auto middle = static_cast<uint16_t>(row + first + 1);
     adapter::moveVideoString(middle, middle, last - first - 1);
+}
+
+void fillSpanPattern(int16_t x1, int16_t y, int16_t x2, uint8_t pattern) {
+    setDrawingState(egaState.writeFunction, egaState.colour);
+    if (y < 0 || y > egaState.maxY) return;
+    x1 = std::max<int16_t>(x1, 0);
+    x2 = std::min(x2, egaState.maxX);
+    if (x1 > x2) return;
+    const uint16_t row = static_cast<uint16_t>(egaState.drawAddress + egaState.rowOffset[y]);
+    const int first = x1 >> 3;
+    const int last = x2 >> 3;
+    const auto leftMask = static_cast<uint8_t>(0xFF >> (x1 & 7));
+    const auto rightMask = static_cast<uint8_t>(0x7F80 >> (x2 & 7));
+    if (first == last) {
+        setGraphics(adapter::BitMaskIndex, pattern & leftMask & rightMask);
+        adapter::rewriteVideo(static_cast<uint16_t>(row + first));
+    } else {
+        setGraphics(adapter::BitMaskIndex, pattern & leftMask);
+        adapter::rewriteVideo(static_cast<uint16_t>(row + first));
+        setGraphics(adapter::BitMaskIndex, pattern & rightMask);
+        adapter::rewriteVideo(static_cast<uint16_t>(row + last));
+        // The whole bytes between take the pattern as it is, in one string move.
+        setGraphics(adapter::BitMaskIndex, pattern);
+        const auto middle = static_cast<uint16_t>(row + first + 1);
+        adapter::moveVideoString(middle, middle, last - first - 1);
+    }
+    setGraphics(adapter::BitMaskIndex, 0xFF);
 }
 
 } // namespace ega

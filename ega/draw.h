@@ -12,5 +12,8 @@ bool isPixelColour(int16_t x, int16_t y, uint8_t colour);
 void drawLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
 void drawEllipse(int16_t cx, int16_t cy, int16_t rx, int16_t ry);
 void fillSpan(int16_t x1, int16_t y, int16_t x2);
+// Columns x1 to x2 of row y, clipped to the screen, where the pattern byte has a 1 bit
+// (bit 7 the leftmost column of each byte).
+void fillSpanPattern(int16_t x1, int16_t y, int16_t x2, uint8_t pattern);
 
 } // namespace ega

@@ -144,6 +144,10 @@ SunPoint preciseSunPosition(DayNumber universalTime) {
 
     double longitude = eraAnpm(rightAscensionRad - siderealRad) * radToDeg; // -180..180
     if (longitude < -180) longitude = -180;
+    // Instants whose numbers the series cannot hold get the simple model's point, so that
+    // the picture can still be drawn.
+    if (!std::isfinite(declinationRad) || !std::isfinite(longitude))
+        return sunPosition(universalTime);
     return {declinationRad * radToDeg, longitude};
 }
 

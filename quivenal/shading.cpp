@@ -70,6 +70,77 @@ void fillLitSpan(int16_t y, double lon, double h) {
     }
 }
 
+// The civil-twilight band: where the sun stands from 0 to 6 degrees below the horizon.
+constexpr double TwilightDepthDeg = 6;
+constexpr double NoSpan = -1; // the half-width of a row with nothing to mark
+
+// The mark's centre (the sun, or with REV the point opposite it) and the altitude of that
+// centre at the band's edge away from the lit span's own edge.
+struct TwilightBand {
+    double sinD = 0;
+    double cosD = 1;
+    double sinEdgeAltitude = 0;
+    bool isInsideMark = false; // REV: the band is part of the marked night side
+};
+
+// Half-width in degrees of longitude of the part of the row at rowLat where the mark's
+// centre stands above the band's edge: 180 for the whole row, NoSpan for none of it.
+double bandEdgeHalfWidth(const TwilightBand& band, double rowLat) {
+    const double sinLat = std::sin(rowLat * degToRad);
+    const double across = std::cos(rowLat * degToRad) * band.cosD;
+    const double c = band.sinEdgeAltitude - sinLat * band.sinD;
+    if (c >= across) return NoSpan;
+    if (c <= -across) return 180;
+    return std::acos(c / across) * radToDeg;
+}
+
+// Every other pixel, (x + y) even, of the part of the map from west to east.
+void fillCheckerPiece(int16_t y, double west, double east) {
+    west = std::max(west, viewport.bounds.west);
+    east = std::min(east, viewport.bounds.east);
+    if (west > east) return;
+    const uint8_t pattern = (y & 1) ? 0x55 : 0xAA;
+    ega::fillSpanPattern(longitudeToX(west), y, longitudeToX(east), pattern);
+}
+
+// The same from west to east brought into the longitude window, in two pieces where it
+// crosses the window's edge.
+void fillCheckerSpan(int16_t y, double west, double east) {
+    if (west < viewport.lonLow || west >= viewport.lonHigh) {
+        const double turns = std::floor((west - viewport.lonLow) / 360);
+        west -= 360 * turns;
+        east -= 360 * turns;
+    }
+    fillCheckerPiece(y, west, std::min(east, viewport.lonHigh));
+    if (east > viewport.lonHigh) fillCheckerPiece(y, viewport.lonLow, east - 360);
+}
+
+// The band between the half-widths inner and outer on both sides of lon; one span across
+// lon when nothing inside it is marked.
+void fillBand(int16_t y, double lon, double inner, double outer) {
+    if (outer <= inner) return;
+    if (inner < 0) {
+        fillCheckerSpan(y, lon - outer, lon + outer);
+        return;
+    }
+    fillCheckerSpan(y, lon - outer, lon - inner);
+    fillCheckerSpan(y, lon + inner, lon + outer);
+}
+
+// One row with its lit half-width h (NoSpan for none): the lit span as without the band,
+// and the band beside it; with REV the band takes the edge of the marked span.
+void fillRowWithBand(const TwilightBand& band, int16_t y, double lon, double h) {
+    const double edge = bandEdgeHalfWidth(band, yToLatitude(y));
+    if (!band.isInsideMark) {
+        if (h >= 0) fillLitSpan(y, lon, h);
+        fillBand(y, lon, h, edge);
+        return;
+    }
+    const double solid = std::min(h, edge);
+    if (solid >= 0) fillLitSpan(y, lon, solid);
+    fillBand(y, lon, solid, h);
+}
+
 } // namespace
 
 int16_t tableSine(int16_t a) {
@@ -138,9 +209,23 @@ void drawSunlitArea(double sunLatitude, double sunLongitude) {
     wrapLongitude(lambda);
     setWriteFunction(0);
 
+    const bool withBand = settings.showTwilight;
+    TwilightBand band;
+    band.sinD = std::sin(delta * degToRad);
+    band.cosD = std::cos(delta * degToRad);
+    band.isInsideMark = settings.shadeShift > 10;
+    band.sinEdgeAltitude =
+        std::sin((band.isInsideMark ? TwilightDepthDeg : -TwilightDepthDeg) * degToRad);
+    const auto fillCapRow = [&](int16_t y) {
+        if (withBand)
+            fillRowWithBand(band, y, lambda, 180);
+        else
+            fillRow(y);
+    };
+
     // Northern polar day.
     if (delta > 0)
-        for (int16_t y = latitudeToY(90); y <= latitudeToY(90 - delta) - 1; ++y) fillRow(y);
+        for (int16_t y = latitudeToY(90); y <= latitudeToY(90 - delta) - 1; ++y) fillCapRow(y);
 
     const int16_t firstRow = latitudeToY(90 - std::abs(delta));
     const int16_t lastRow = latitudeToY(std::abs(delta) - 90);
@@ -178,12 +263,23 @@ void drawSunlitArea(double sunLatitude, double sunLongitude) {
                 h = rowLat * delta > 0 ? 180 : 0;
             rowLat += rowStep;
         }
-        fillLitSpan(y, lambda, h);
+        if (withBand)
+            fillRowWithBand(band, y, lambda, h);
+        else
+            fillLitSpan(y, lambda, h);
     }
 
     // Southern polar day.
     if (delta < 0)
-        for (int16_t y = latitudeToY(-90 - delta) + 1; y <= latitudeToY(-90); ++y) fillRow(y);
+        for (int16_t y = latitudeToY(-90 - delta) + 1; y <= latitudeToY(-90); ++y) fillCapRow(y);
+
+    // The polar night rows, which the span loop does not reach, hold the band's far part.
+    if (withBand && delta > 0)
+        for (int16_t y = lastRow + 1; y <= latitudeToY(-90); ++y)
+            fillRowWithBand(band, y, lambda, NoSpan);
+    if (withBand && delta < 0)
+        for (int16_t y = latitudeToY(90); y < firstRow; ++y)
+            fillRowWithBand(band, y, lambda, NoSpan);
 
     setWriteFunction(0);
 }

@@ -67,6 +67,17 @@ void drawCentredLine(std::string line, int16_t row) {
     ega::drawText(roundHalfEven((639 - 8 * length) / 2), row, line);
 }
 
+// The rise and set of the last day asked for. They change only with the day and the home
+// place, and finding them takes three positions of the sun.
+struct KeptDay {
+    bool isKnown = false;
+    DayNumber dayStart = 0;
+    double latitudeRad = 0;
+    double longitudeRad = 0;
+    SunEvents events;
+};
+KeptDay keptDay;
+
 } // namespace
 
 double polarAngle(double y, double x) {
@@ -103,14 +114,19 @@ RiseSet riseAndSet(double dayFraction, double sunLatitude, double sunLongitude, 
 
 RiseSet preciseRiseAndSet(DayNumber homeTime, DayNumber universalTime, double homeLatRad,
                           double homeLongRad) {
-    const double zoneOffset = homeTime - universalTime; // days
+    // Zone offsets are whole seconds; rounded, the day's start is the same on every pass.
+    const double zoneOffset = std::nearbyint((homeTime - universalTime) * 86400) / 86400; // days
     const DayNumber localMidnight = std::floor(homeTime);
-    const SunEvents events = sunEventsOfDay(localMidnight - zoneOffset, homeLatRad, homeLongRad);
+    const DayNumber dayStart = localMidnight - zoneOffset;
+    if (!keptDay.isKnown || keptDay.dayStart != dayStart || keptDay.latitudeRad != homeLatRad ||
+        keptDay.longitudeRad != homeLongRad)
+        keptDay = {true, dayStart, homeLatRad, homeLongRad,
+                   sunEventsOfDay(dayStart, homeLatRad, homeLongRad)};
     const auto text = [&](const std::optional<DayNumber>& event) {
         if (!event) return std::string(NoEventText);
         return minuteText(*event + zoneOffset - localMidnight);
     };
-    return {text(events.rise), text(events.set)};
+    return {text(keptDay.events.rise), text(keptDay.events.set)};
 }
 
 AzEl sunAzEl(double sunLatitude, double sunLongitude, double homeLatRad, double homeLongRad) {

@@ -25,9 +25,14 @@ int centredX(std::size_t length) {
 
 // The upper legend line of a snapshot of the clock at home at a fixed instant.
 std::string upperLegend(const std::string& home, const std::string& clock,
-                        const std::vector<std::string>& keywords) {
+                        const std::vector<std::string>& keywords, const std::string& zone = "") {
     TempDir dir;
-    dir.write("quivenal.dat", home + "\n");
+    if (zone.empty()) {
+        dir.write("quivenal.dat", home + "\n");
+    } else {
+        dir.write("quconfig.dat", "TZ HOME " + zone + "\n");
+        dir.write("quivenal.dat", "HOME\n" + home + "\n");
+    }
     std::vector<std::string> arguments = {"--headless", "--clock=" + clock, "--snapshot=x.png",
                                           "NOCOPY"};
     arguments.insert(arguments.end(), keywords.begin(), keywords.end());
@@ -50,6 +55,7 @@ TEST(SunModes, LegendRiseSetAndElevationInTheSameColumns) {
         const char* keyword;
         const char* riseSet;
         double elevation;
+        const char* zone = "";
     };
     const Case cases[] = {
         // Polar night: the simple model makes up a day ten minutes long.
@@ -59,9 +65,12 @@ TEST(SunModes, LegendRiseSetAndElevationInTheSameColumns) {
         {"69.65 18.96 Tromso", "2026-06-21T12:00:00", "PRECISE", "--:--/--:--", 42.51},
         // The reference library gives 03:43:09 and 20:21:31; the elevation with refraction.
         {"51.5 -0.13 London", "2026-06-21T12:00:00", "PRECISE", "03:43/20:22", 61.94},
+        // The same instant with a home zone in summer time: the times of that zone.
+        {"51.5 -0.13 London", "2026-06-21T12:00:00", "PRECISE", "04:43/21:22", 61.94,
+         "Europe/London"},
     };
     for (const Case& c : cases) {
-        const std::string line = upperLegend(c.home, c.clock, {c.keyword});
+        const std::string line = upperLegend(c.home, c.clock, {c.keyword}, c.zone);
         const std::size_t at = line.find("Sun Rise/Set=");
         ASSERT_NE(at, std::string::npos) << c.keyword << ": " << line;
         EXPECT_EQ(line.substr(at + 13, 11), c.riseSet) << c.keyword << ": " << line;
@@ -69,6 +78,44 @@ TEST(SunModes, LegendRiseSetAndElevationInTheSameColumns) {
         EXPECT_NEAR(std::atof(line.substr(line.size() - 8, 7).c_str()), c.elevation, 0.011)
             << c.keyword << ": " << line;
     }
+}
+
+// A snapshot of the world map at the March equinox with the given keywords.
+Image equinoxPicture(const std::vector<std::string>& keywords) {
+    TempDir dir;
+    std::vector<std::string> arguments = {"--headless", "--clock=2026-03-20T12:00:00",
+                                          "--snapshot=x.png", "NOCOPY"};
+    arguments.insert(arguments.end(), keywords.begin(), keywords.end());
+    RunOptions options;
+    options.directory = dir.path();
+    options.env["QUIVENAL_DATA"] = std::string(QUIVENAL_SOURCE_DIR) + "/data";
+    const auto result = testsupport::run(testsupport::builtProgram("quivenal"), arguments, options);
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    return testsupport::readPng(dir.file("x.png"));
+}
+
+TEST(SunModes, TwilightBandBesideTheTerminatorAndTheDefaultsUnchanged) {
+    const Image plain = equinoxPicture({});
+    ASSERT_FALSE(plain.empty());
+    // The default keywords given leave every pixel as it was.
+    EXPECT_EQ(equinoxPicture({"TWILIGHT", "NOTWILIGHT", "PRECISE", "SIMPLE"}).pixels, plain.pixels);
+
+    const Image band = equinoxPicture({"TWILIGHT"});
+    ASSERT_FALSE(band.empty());
+    const auto column = [](double longitude) {
+        return static_cast<int>(std::lround((longitude + 180) * 640 / 360));
+    };
+    // Near the equator the evening terminator lies 90 degrees east of the sun (near 92 E at
+    // noon that day) and the band reaches 6 degrees beyond it; every other pixel there is lit.
+    const int y = 190; // 7.7 degrees south, open ocean
+    for (int x = column(94); x <= column(97); ++x) {
+        if ((x + y) % 2 == 0)
+            EXPECT_NE(band.at(x, y), plain.at(x, y)) << x;
+        else
+            EXPECT_EQ(band.at(x, y), plain.at(x, y)) << x;
+    }
+    for (const double longitude : {-60.0, 0.0, 60.0, 110.0, 150.0})
+        EXPECT_EQ(band.at(column(longitude), y), plain.at(column(longitude), y)) << longitude;
 }
 
 } // namespace

@@ -125,6 +125,34 @@ TEST_F(GraphicsTest, FillSpanCoversItsColumnsClampedToTheRow) {
     }
 }
 
+TEST_F(GraphicsTest, FillSpanPatternLightsThePatternsColumnsClippedToTheRow) {
+    struct Case {
+        int x1, y, x2;
+        uint8_t pattern;
+        int first, last; // the span after clipping; first > last: none
+    };
+    const Case cases[] = {
+        {3, 20, 4, 0xAA, 3, 4},         // inside one byte
+        {5, 20, 30, 0x55, 5, 30},       // partial bytes at both ends
+        {-9, 20, 9, 0xFF, 0, 9},        // clipped on the left
+        {630, 20, 700, 0xAA, 630, 639}, // and on the right
+        {700, 20, 800, 0xAA, 1, 0},     // wholly off the screen
+        {9, 20, 5, 0xAA, 1, 0},         // ends reversed: nothing
+        {3, 350, 600, 0xFF, 1, 0},      // row off the screen
+    };
+    for (const auto& c : cases) {
+        adapter::resetCard();
+        enterGraphics();
+        fillSpanPattern(static_cast<int16_t>(c.x1), static_cast<int16_t>(c.y),
+                        static_cast<int16_t>(c.x2), c.pattern);
+        std::set<Point> expected;
+        for (int x = c.first; x <= c.last; ++x)
+            if (c.pattern & (0x80 >> (x % 8))) expected.insert({x, c.y});
+        EXPECT_EQ(litPixels(), expected) << c.x1 << "," << c.y << "," << c.x2;
+        EXPECT_EQ(card.graphics.bitMask, 0xFF);
+    }
+}
+
 TEST_F(GraphicsTest, FillSpanByteRunLeavesBitMaskOpen) {
     fillSpan(100, 3, 116);
     EXPECT_EQ(card.graphics.bitMask, 0xFF);

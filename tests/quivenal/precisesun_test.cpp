@@ -103,4 +103,30 @@ TEST(PreciseSunTest, RiseAndSetAgreeWithTheReference) {
     EXPECT_GE(withoutRise, 4);
 }
 
+TEST(PreciseSunTest, InstantsFarFromTodayGiveAPointOrNothing) {
+    const double infinity = std::numeric_limits<double>::infinity();
+    const DayNumber instants[] = {-1e6, -20000.5, 0, 60000.25, 150000, 1e8, 1e300};
+    for (const DayNumber t : instants) {
+        const SunPoint sun = preciseSunPosition(t);
+        EXPECT_LE(std::abs(sun.latitude), 90) << t;
+        EXPECT_LE(std::abs(sun.longitude), 180) << t;
+        sunEventsOfDay(t, 0.9, 0.3);
+    }
+    for (const DayNumber t : {std::nan(""), infinity, -infinity}) {
+        const SunEvents events = sunEventsOfDay(t, 0.9, 0.3);
+        EXPECT_FALSE(events.rise || events.set) << t;
+    }
+}
+
+TEST(PreciseSunTest, RefractionLiftsTheSunMostAtTheHorizon) {
+    struct Case {
+        double trueDeg, apparentDeg;
+    };
+    // Standard refraction: 29' at the true horizon, about 1' at 45 degrees, none overhead.
+    const Case cases[] = {{90, 90},         {45, 45.016}, {10, 10.088}, {0, 0.483},
+                          {-0.833, -0.219}, {-10, -10},   {-90, -90}};
+    for (const Case& c : cases)
+        EXPECT_NEAR(refractedElevation(c.trueDeg), c.apparentDeg, 0.005) << c.trueDeg;
+}
+
 } // namespace

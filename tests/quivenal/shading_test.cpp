@@ -211,4 +211,65 @@ TEST_F(ShadingTest, TouchesOnlyPlaneThreeAndLeavesReplace) {
     EXPECT_EQ(ega::egaState.colour, 15);
 }
 
+// The sun's altitude at the centre of a pixel, in degrees.
+double altitudeAt(int x, int y, double declination, double sunLongitude) {
+    const double lat = yToLatitude(static_cast<int16_t>(y)) * Pi / 180;
+    const double lon = xToLongitude(static_cast<int16_t>(x)) * Pi / 180;
+    const double d = declination * Pi / 180;
+    const double s = std::sin(lat) * std::sin(d) +
+                     std::cos(lat) * std::cos(d) * std::cos(lon - sunLongitude * Pi / 180);
+    return std::asin(s) * 180 / Pi;
+}
+
+TEST_F(ShadingTest, TwilightBandIsACheckerboardSixDegreesDeepAlongMeridians) {
+    struct Case {
+        const char* name;
+        MapBounds bounds;
+        bool rev, fast;
+        double declination, sunLongitude;
+    };
+    const MapBounds world{90, -90, -180, 180};
+    const MapBounds zoomed{75, 20, 100, 250}; // across the date line
+    const Case cases[] = {
+        {"norm slow solstice", world, false, false, 23.44, 30},
+        {"norm fast solstice", world, false, true, 23.44, 30},
+        {"rev slow solstice", world, true, false, 23.44, 30},
+        {"rev fast december", world, true, true, -23.44, -100},
+        {"norm slow equinox", world, false, false, 0, 170},
+        {"norm slow zoomed", zoomed, false, false, 12, -60},
+        {"rev fast zoomed", zoomed, true, true, 12, -60},
+    };
+    // Pixels this close to the band's edges (degrees of altitude) may fall either way: one
+    // row or column moves the altitude by up to about half a degree, and the integer
+    // shading's latitude drifts by up to 0.75 degrees.
+    constexpr double EdgeMarginDeg = 0.6;
+    constexpr double FastEdgeMarginDeg = 1.5;
+    for (const Case& c : cases) {
+        SetUp();
+        setViewport(c.bounds);
+        settings.showTwilight = true;
+        settings.shadeShift = c.rev ? 180 : 0;
+        shade(c.fast, c.declination, c.sunLongitude);
+        int bandPixels = 0;
+        int wrong = 0;
+        for (int x = 3; x < Columns; x += 61) {
+            for (int y = 0; y < Rows; ++y) {
+                const double altitude = altitudeAt(x, y, c.declination, c.sunLongitude);
+                const double litEdgeMargin = c.fast ? FastEdgeMarginDeg : EdgeMarginDeg;
+                if (std::abs(altitude) < litEdgeMargin || std::abs(altitude + 6) < EdgeMarginDeg)
+                    continue;
+                const bool isDay = altitude > 0;
+                const bool isBand = altitude < 0 && altitude > -6;
+                const bool expected = isBand ? (x + y) % 2 == 0 : isDay != c.rev;
+                bandPixels += isBand;
+                if (isLit(x, y) != expected && ++wrong <= 5)
+                    ADD_FAILURE() << c.name << ": pixel " << x << "," << y << " altitude "
+                                  << altitude << " lit " << isLit(x, y);
+            }
+        }
+        EXPECT_EQ(wrong, 0) << c.name;
+        EXPECT_GT(bandPixels, 20) << c.name;
+    }
+}
+
 } // namespace
