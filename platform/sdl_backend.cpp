@@ -14,12 +14,14 @@
 #include <string>
 #include <type_traits>
 #include <unistd.h>
+#include <vector>
 
 #include "platform/adapter.h"
 #include "platform/backend.h"
 #include "platform/clock.h"
 #include "platform/exitchain.h"
 #include "platform/options.h"
+#include "platform/scaler.h"
 #include "platform/screen.h"
 
 namespace platform {
@@ -29,20 +31,19 @@ namespace {
 // The SDL library, opened when a window is: a run without one never maps it (and the dozens
 // of display and sound libraries it brings), which keeps headless runs small.
 struct SdlLibrary {
-    decltype(&::SDL_UpperBlitScaled) UpperBlitScaled = nullptr;
+    decltype(&::SDL_UpperBlit) UpperBlit = nullptr;
     decltype(&::SDL_CloseAudioDevice) CloseAudioDevice = nullptr;
     decltype(&::SDL_CreateRGBSurfaceWithFormatFrom) CreateRGBSurfaceWithFormatFrom = nullptr;
     decltype(&::SDL_CreateWindow) CreateWindow = nullptr;
     decltype(&::SDL_DestroyWindow) DestroyWindow = nullptr;
-    decltype(&::SDL_FillRect) FillRect = nullptr;
     decltype(&::SDL_FreeSurface) FreeSurface = nullptr;
     decltype(&::SDL_GetCurrentVideoDriver) GetCurrentVideoDriver = nullptr;
+    decltype(&::SDL_GetDisplayBounds) GetDisplayBounds = nullptr;
     decltype(&::SDL_GetDisplayUsableBounds) GetDisplayUsableBounds = nullptr;
     decltype(&::SDL_GetError) GetError = nullptr;
     decltype(&::SDL_GetWindowSurface) GetWindowSurface = nullptr;
     decltype(&::SDL_Init) Init = nullptr;
     decltype(&::SDL_InitSubSystem) InitSubSystem = nullptr;
-    decltype(&::SDL_MapRGB) MapRGB = nullptr;
     decltype(&::SDL_OpenAudioDevice) OpenAudioDevice = nullptr;
     decltype(&::SDL_PauseAudioDevice) PauseAudioDevice = nullptr;
     decltype(&::SDL_PollEvent) PollEvent = nullptr;
@@ -70,20 +71,19 @@ bool loadSdlLibrary(std::string& error) {
             reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(opened, name));
         isComplete = isComplete && function != nullptr;
     };
-    bind(sdl.UpperBlitScaled, "SDL_UpperBlitScaled");
+    bind(sdl.UpperBlit, "SDL_UpperBlit");
     bind(sdl.CloseAudioDevice, "SDL_CloseAudioDevice");
     bind(sdl.CreateRGBSurfaceWithFormatFrom, "SDL_CreateRGBSurfaceWithFormatFrom");
     bind(sdl.CreateWindow, "SDL_CreateWindow");
     bind(sdl.DestroyWindow, "SDL_DestroyWindow");
-    bind(sdl.FillRect, "SDL_FillRect");
     bind(sdl.FreeSurface, "SDL_FreeSurface");
     bind(sdl.GetCurrentVideoDriver, "SDL_GetCurrentVideoDriver");
+    bind(sdl.GetDisplayBounds, "SDL_GetDisplayBounds");
     bind(sdl.GetDisplayUsableBounds, "SDL_GetDisplayUsableBounds");
     bind(sdl.GetError, "SDL_GetError");
     bind(sdl.GetWindowSurface, "SDL_GetWindowSurface");
     bind(sdl.Init, "SDL_Init");
     bind(sdl.InitSubSystem, "SDL_InitSubSystem");
-    bind(sdl.MapRGB, "SDL_MapRGB");
     bind(sdl.OpenAudioDevice, "SDL_OpenAudioDevice");
     bind(sdl.PauseAudioDevice, "SDL_PauseAudioDevice");
     bind(sdl.PollEvent, "SDL_PollEvent");
@@ -113,9 +113,10 @@ constexpr int BreakCheckMs = 250;
 
 struct Window {
     SDL_Window* window = nullptr;
-    SDL_Surface* screen = nullptr; // wraps pixels
-    SDL_Rect area{};               // where the screen shows in the window: 4:3, centred
+    SDL_Rect area{}; // where the screen shows in the window: 4:3, centred
     ScreenPixels pixels{};
+    // The scaled picture, for a window surface of another pixel format than ours.
+    std::vector<uint32_t> scaled;
     int64_t refreshNs = 1'000'000'000 / 60;
     bool isPaced = true;         // page selects wait for the refresh
     int64_t nextRefreshNs = 0;   // the next refresh may present from then on
@@ -223,43 +224,6 @@ void drawTextCursor() {
         for (int x = x0; x < x0 + 8; ++x) win.pixels[y * ScreenWidth + x] = colour;
 }
 
-// The largest 4:3 area centred in the window.
-SDL_Rect screenArea(int windowWidth, int windowHeight) {
-    SDL_Rect area{0, 0, windowWidth, windowWidth * WindowUnitHeight / WindowUnitWidth};
-    if (area.h > windowHeight) {
-        area.h = windowHeight;
-        area.w = windowHeight * WindowUnitWidth / WindowUnitHeight;
-    }
-    area.x = (windowWidth - area.w) / 2;
-    area.y = (windowHeight - area.h) / 2;
-    return area;
-}
-
-// The screen stretched to the area of a surface in our own pixel format, row by row: each
-// window row is a copy of the screen row it falls on (or of the window row above it).
-void scaleInto(SDL_Surface* surface) {
-    const SDL_Rect& area = win.area;
-    auto* base = static_cast<uint8_t*>(surface->pixels);
-    int previousSourceRow = -1;
-    uint32_t* previousRow = nullptr;
-    for (int row = 0; row < area.h; ++row) {
-        auto* target = reinterpret_cast<uint32_t*>(base + (area.y + row) * surface->pitch) + area.x;
-        const int sourceRow = row * ScreenHeight / area.h;
-        if (sourceRow == previousSourceRow) {
-            std::memcpy(target, previousRow, static_cast<std::size_t>(area.w) * 4);
-        } else {
-            const uint32_t* source = &win.pixels[static_cast<std::size_t>(sourceRow) * ScreenWidth];
-            if (area.w == ScreenWidth)
-                std::memcpy(target, source, ScreenWidth * 4);
-            else
-                for (int column = 0; column < area.w; ++column)
-                    target[column] = source[column * ScreenWidth / area.w];
-        }
-        previousSourceRow = sourceRow;
-        previousRow = target;
-    }
-}
-
 // Draws into the window's own surface: no GPU is needed, and only a changed frame costs.
 void present() {
     win.wasGraphics = adapter::isGraphicsMode();
@@ -271,14 +235,22 @@ void present() {
     if (!win.wasGraphics) drawTextCursor();
     SDL_Surface* surface = sdl.GetWindowSurface(win.window);
     if (surface == nullptr) return;
-    win.area = screenArea(surface->w, surface->h);
-    if (win.area.w != surface->w || win.area.h != surface->h)
-        sdl.FillRect(surface, nullptr, sdl.MapRGB(surface->format, 0, 0, 0));
+    // Resizing keeps the largest 4:3 area, centred on black.
+    const PictureArea area = pictureArea(surface->w, surface->h, FitMode::letterbox);
+    win.area = SDL_Rect{area.x, area.y, area.width, area.height};
     if (surface->format->format == SDL_PIXELFORMAT_RGB888 && !SDL_MUSTLOCK(surface)) {
-        scaleInto(surface);
+        scaleScreenRows(win.pixels, area, surface->w, 0, surface->h,
+                        static_cast<uint32_t*>(surface->pixels), surface->pitch);
     } else {
-        SDL_Rect target = win.area;
-        sdl.UpperBlitScaled(win.screen, nullptr, surface, &target);
+        win.scaled.resize(static_cast<std::size_t>(surface->w) * surface->h);
+        scaleScreenRows(win.pixels, area, surface->w, 0, surface->h, win.scaled.data(),
+                        surface->w * 4);
+        SDL_Surface* scaled = sdl.CreateRGBSurfaceWithFormatFrom(
+            win.scaled.data(), surface->w, surface->h, 32, surface->w * 4, SDL_PIXELFORMAT_RGB888);
+        if (scaled != nullptr) {
+            sdl.UpperBlit(scaled, nullptr, surface, nullptr);
+            sdl.FreeSurface(scaled);
+        }
     }
     sdl.UpdateWindowSurface(win.window);
 }
@@ -554,19 +526,51 @@ void delay(int milliseconds) {
 
 void closeDisplay() {
     if (win.isAudioOpen) sdl.CloseAudioDevice(win.audio);
-    if (win.screen != nullptr) sdl.FreeSurface(win.screen);
     if (win.window != nullptr) sdl.DestroyWindow(win.window);
     sdl.Quit();
     win = Window{};
 }
 
-// The largest whole multiple of 640 x 480 that fits the desktop, at least one.
-int fittingScale() {
+// The window's inside: --size, or --scale times 640 x 480, or 4:3 at about 80% of the
+// usable screen's height; a size asked for that is larger than the usable screen is reduced
+// to fit it, and one line says so.
+void chooseWindowSize(const HostOptions& options, int& width, int& height) {
     SDL_Rect usable{};
-    if (sdl.GetDisplayUsableBounds(0, &usable) != 0) return 1;
-    const int scale =
-        std::min((usable.w - 32) / WindowUnitWidth, (usable.h - 64) / WindowUnitHeight);
-    return std::max(scale, 1);
+    const bool isKnown =
+        sdl.GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0;
+    if (!options.size.isScreen()) {
+        width = options.size.width;
+        height = options.size.height;
+    } else if (options.scale > 0) {
+        width = WindowUnitWidth * options.scale;
+        height = WindowUnitHeight * options.scale;
+    } else if (isKnown) {
+        height = usable.h * 4 / 5;
+        width = (height * 4 + 2) / 3;
+        if (width > usable.w) {
+            width = usable.w * 4 / 5;
+            height = width * 3 / 4;
+        }
+        return;
+    } else {
+        width = WindowUnitWidth;
+        height = WindowUnitHeight;
+        return;
+    }
+    if (!isKnown || (width <= usable.w && height <= usable.h)) return;
+    const std::string asked =
+        options.size.isScreen() ? "--scale=" + std::to_string(options.scale)
+                                : "--size=" + std::to_string(width) + "x" + std::to_string(height);
+    if (!options.size.isScreen()) {
+        width = std::min(width, usable.w);
+        height = std::min(height, usable.h);
+    } else {
+        const PictureArea fit = pictureArea(usable.w, usable.h, FitMode::letterbox);
+        width = fit.width;
+        height = fit.height;
+    }
+    std::fprintf(stderr, "%s: %s is larger than the screen's %d x %d; the window is %d x %d\n",
+                 programCommandName().c_str(), asked.c_str(), usable.w, usable.h, width, height);
 }
 
 } // namespace
@@ -602,18 +606,22 @@ bool openWindow(const HostOptions& options, std::string& error) {
         sdl.Quit();
         return false;
     }
-    const int scale = options.scale > 0 ? options.scale : fittingScale();
+    int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
+    int width = 0, height = 0;
     Uint32 flags = SDL_WINDOW_RESIZABLE;
-    if (options.isFullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    SDL_Rect display{};
+    if (options.isFullscreen && sdl.GetDisplayBounds(0, &display) == 0) {
+        // The whole display from the start: without a window manager to make it full screen,
+        // the window still covers it.
+        x = display.x, y = display.y;
+        width = display.w, height = display.h;
+        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    } else {
+        chooseWindowSize(options, width, height);
+    }
     win = Window{};
-    win.window =
-        sdl.CreateWindow(programTitle().c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                         WindowUnitWidth * scale, WindowUnitHeight * scale, flags);
-    if (win.window != nullptr)
-        win.screen =
-            sdl.CreateRGBSurfaceWithFormatFrom(win.pixels.data(), ScreenWidth, ScreenHeight, 32,
-                                               ScreenWidth * 4, SDL_PIXELFORMAT_RGB888);
-    if (win.screen == nullptr || sdl.GetWindowSurface(win.window) == nullptr) {
+    win.window = sdl.CreateWindow(programTitle().c_str(), x, y, width, height, flags);
+    if (win.window == nullptr || sdl.GetWindowSurface(win.window) == nullptr) {
         error = sdl.GetError();
         closeDisplay();
         return false;

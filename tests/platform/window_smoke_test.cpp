@@ -42,14 +42,17 @@ long countInRows(const Image& image, int top, int bottom, uint32_t colour) {
 
 class WindowSmokeTest : public ::testing::Test {
   protected:
+    // The X server's one screen: width x height x depth.
+    virtual std::string screenGeometry() const { return "800x600x24"; }
+
     void SetUp() override {
         for (const char* tool : {"Xvfb", "xdotool", "import"})
             if (testsupport::findOnPath(tool).empty()) GTEST_SKIP() << tool << " is not installed";
         // The server picks a display number nobody uses and writes it to its output.
         server = std::make_unique<BackgroundProcess>(
             testsupport::findOnPath("Xvfb"),
-            std::vector<std::string>{"-displayfd", "1", "-screen", "0", "800x600x24", "-nolisten",
-                                     "tcp"});
+            std::vector<std::string>{"-displayfd", "1", "-screen", "0", screenGeometry(),
+                                     "-nolisten", "tcp"});
         for (int i = 0; i < 400 && server->out().find('\n') == std::string::npos; ++i) {
             if (!server->isRunning()) break;
             std::this_thread::sleep_for(std::chrono::milliseconds(25));
@@ -109,6 +112,13 @@ class WindowSmokeTest : public ::testing::Test {
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
         }
         return image;
+    }
+
+    // The inside of a window as the X server has it, "WIDTHxHEIGHT".
+    std::string windowSize(const std::string& window) {
+        const std::string out = tool("xdotool", {"getwindowgeometry", window}).out;
+        const std::size_t at = out.find("Geometry: ");
+        return at == std::string::npos ? out : out.substr(at + 10, out.find('\n', at) - at - 10);
     }
 
     std::string display;
@@ -205,6 +215,53 @@ TEST_F(WindowSmokeTest, KeyCodesAndThePointer) {
     EXPECT_EQ(demo->wait(20), 0) << demo->err();
     EXPECT_EQ(demo->out().substr(0, demo->out().find('\n') + 1),
               "keys: 0 59 0 72 0 80 0 75 0 77 0 71 0 79 0 115 0 116 0 119 0 117 8 13 97\n");
+}
+
+// A laptop's screen, with no window manager: the window fits it whatever is asked.
+class WindowOnALaptopTest : public WindowSmokeTest {
+  protected:
+    std::string screenGeometry() const override { return "1366x768x24"; }
+};
+
+TEST_F(WindowOnALaptopTest, TheWindowIsFourToThreeAndFitsTheScreen) {
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string window;  // its size
+        Box picture;         // where the picture shows on the screen
+        std::string message; // on standard error
+    };
+    // By default 4:3 at 80% of the height; --scale=2 reduced to fit, said in one line; full
+    // screen letterboxed in the middle.
+    const Case cases[] = {
+        {{"still"}, "819x614", {273, 77, 273 + 818, 77 + 613}, ""},
+        {{"--scale=2", "still"},
+         "1024x768",
+         {171, 0, 171 + 1023, 767},
+         "platform_demo: --scale=2 is larger than the screen's 1366 x 768; the window is "
+         "1024 x 768\n"},
+        {{"--fullscreen", "still"}, "1366x768", {171, 0, 171 + 1023, 767}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.front());
+        std::unique_ptr<BackgroundProcess> demo;
+        const std::string window = startDemo(demo, c.arguments);
+        ASSERT_FALSE(window.empty()) << demo->err();
+        const Image image = screenshotWhen(
+            [](const Image& i) { return testsupport::countColour(i, LightRed) > 0; });
+        EXPECT_EQ(windowSize(window), c.window);
+        const Box area = litArea(image);
+        EXPECT_EQ(area.left, c.picture.left);
+        EXPECT_EQ(area.top, c.picture.top);
+        EXPECT_EQ(area.width(), c.picture.width());
+        EXPECT_EQ(area.height(), c.picture.height());
+        // The whole picture shows: the bar at its top left and the background at its far
+        // corner.
+        EXPECT_EQ(image.at(area.left + 2, area.top + 4), Yellow);
+        EXPECT_EQ(image.at(area.right - 2, area.bottom - 2), Blue);
+        tool("xdotool", {"key", "--window", window, "q"});
+        EXPECT_EQ(demo->wait(20), 0);
+        EXPECT_EQ(demo->err(), c.message);
+    }
 }
 
 } // namespace
