@@ -132,3 +132,5 @@ add_test(NAME Package.BashCompletion
 add_test(NAME Package.Deb COMMAND ${PACKAGE_TESTS}/deb_package_test.sh ${CMAKE_BINARY_DIR}
                                   ${CMAKE_SOURCE_DIR})
 set_tests_properties(Package.Deb PROPERTIES TIMEOUT 300)
+add_test(NAME Package.MissingPartsFailTheBuild
+         COMMAND ${PACKAGE_TESTS}/missing_parts_test.sh ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR})
