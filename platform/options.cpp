@@ -215,6 +215,27 @@ std::string helpText(const ProgramInfo& info) {
             "  --data=DIR             where bundled files are looked for (empty: nowhere);\n"
             "                         the default is $QUIVENAL_DATA or the installed data\n";
     text += "  --                     the arguments after it are all parameters\n";
+    if (info.hasClockOptions)
+        text += "\nA script (--script=FILE) holds one command a line; # starts a comment:\n"
+                "  key K                  one key: a character, or Esc Enter Backspace Tab Space\n"
+                "                         F1..F10 Up Down Left Right Home End Ctrl+Left\n"
+                "                         Ctrl+Right Ctrl+Home Ctrl+End\n"
+                "  type TEXT              the characters of TEXT, then Enter (alone: Enter)\n"
+                "  passes N               let N display passes go by\n"
+                "  ticks N                move the timer on by N ticks (18.2 a second)\n"
+                "  hold ctrl|alt on|off   hold Ctrl or Alt down, or let it go\n"
+                "  mouse X Y [left] [right] [middle]\n"
+                "                         the pointer to X, Y with those buttons down\n"
+                "  clock YYYY-MM-DDTHH:MM:SS, clock +SECONDS\n"
+                "                         set the PC clock, or move it on\n"
+                "  snap FILE.png          write the screen on view (a text screen also as\n"
+                "                         FILE.txt)\n"
+                "Commands are fed in order whenever the program waits: for a key or a line, at\n"
+                "a pointer poll, or at the end of a display pass. A key or typed line waits\n"
+                "until the program reads it; the run ends when the script is used up and the\n"
+                "program waits again. For example, the picture after P and two keywords:\n"
+                "  key P\n  type LINE30\n  type CITY\n  type\n  passes 1\n"
+                "  snap after-p.png\n  key X\n";
     return text;
 }
 

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <sstream>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -457,6 +458,37 @@ TEST(UnusableFiles, ADataFolderOrScriptThatIsNoneIsRefused) {
         EXPECT_EQ(ran.exitCode, 2) << c.what;
         EXPECT_EQ(ran.err, c.err) << c.what;
     }
+}
+
+} // namespace
+
+namespace {
+
+// The script of the README's worked example: the indented block that starts with its name.
+std::string readmeExample() {
+    std::istringstream readme(contentsOf(fs::path(QUIVENAL_SOURCE_DIR) / "README.md"));
+    std::string script;
+    bool inBlock = false;
+    for (std::string line; std::getline(readme, line);) {
+        if (line.starts_with("    # p-key.txt")) inBlock = true;
+        if (!inBlock) continue;
+        if (!line.starts_with("    ")) break;
+        script += line.substr(4) + "\n";
+    }
+    return script;
+}
+
+TEST(ScriptDocumentation, TheWorkedExampleShowsThePictureTheReadmePromises) {
+    const std::string script = readmeExample();
+    ASSERT_NE(script.find("key P"), std::string::npos) << script;
+    TempDir scripted, direct;
+    const ClockRun afterP = runIn(scripted, BundledData.string(), script);
+    const auto snap = testsupport::readPng(scripted.file("after-p.png"));
+    const ClockRun typed =
+        runIn(direct, BundledData.string(), "passes 1\nsnap x.png\nkey X\n", {"LINE30", "CITY"});
+    EXPECT_EQ(afterP.exitCode, 0) << afterP.err;
+    ASSERT_FALSE(snap.empty());
+    EXPECT_TRUE(snap.pixels == typed.picture.pixels);
 }
 
 } // namespace
