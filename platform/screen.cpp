@@ -128,6 +128,10 @@ void renderScreen(ScreenPixels& pixels) {
         renderTextScreen(pixels);
 }
 
+char32_t cp437CodePoint(uint8_t character) {
+    return Cp437[character];
+}
+
 std::string cp437ToUtf8(uint8_t character) {
     const char32_t code = Cp437[character];
     std::string out;

@@ -34,7 +34,8 @@ void renderScreen(ScreenPixels& pixels);
 void renderGraphicsPage(ScreenPixels& pixels, uint16_t pageOffset);
 void renderTextScreen(ScreenPixels& pixels);
 
-// A code page 437 character as UTF-8 (0 and 255 as a space).
+// A code page 437 character as a Unicode code point, and as UTF-8 (0 and 255 as a space).
+char32_t cp437CodePoint(uint8_t character);
 std::string cp437ToUtf8(uint8_t character);
 // The text screen as UTF-8: 25 lines, trailing blanks removed, trailing empty lines dropped
 // when trimEmptyLines.

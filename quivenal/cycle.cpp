@@ -5,6 +5,7 @@
 #include <string>
 
 #include "common/abend.h"
+#include "common/cp437.h"
 #include "ega/draw.h"
 #include "ega/ega.h"
 #include "platform/pc.h"
@@ -88,7 +89,8 @@ void enterKeywords() {
     keywordSource = "P prompt";
     do {
         console::write("Enter parameter (null to end) - ");
-        applyKeyword(console::readLine(ParamBufferLength));
+        applyKeyword(
+            lineAsCp437(console::readLine(ParamBufferLength), ParamBufferLength, keywordSource));
     } while (!paramBuffer.empty());
     keywordSource.clear();
     state.pictureCurrent = false;

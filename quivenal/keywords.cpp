@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "common/cp437.h"
 #include "common/diagnostics.h"
 #include "common/numbers.h"
 #include "ega/ega.h"
@@ -389,12 +390,13 @@ void readConfigFile() {
     std::string line;
     for (int lineNumber = 1;; ++lineNumber) {
         try {
-            if (!dos::readLine(file, line, ConfigLineLength)) break;
+            if (!dos::readLine(file, line, utf8LineBytes(ConfigLineLength))) break;
         } catch (const dos::RunError&) {
             // A read error ends the file; what was applied so far stays.
             break;
         }
         keywordSource = file.hostPath + ":" + std::to_string(lineNumber);
+        line = lineAsCp437(line, ConfigLineLength, keywordSource);
         if (line.size() >= MinConfigKeyword) applyKeyword(line);
     }
     keywordSource.clear();

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "common/cp437.h"
 #include "common/diagnostics.h"
 #include "common/numbers.h"
 #include "platform/files.h"
@@ -160,6 +161,14 @@ struct OpenPlaceFile {
     }
 };
 
+// The next line of the file, UTF-8 or code page 437, as code page 437 text of at most
+// PlaceLineLength characters; false at the end of the file.
+bool readPlaceFileLine(dos::File& file, std::string& line, const std::string& where) {
+    if (!dos::readLine(file, line, utf8LineBytes(PlaceLineLength))) return false;
+    line = lineAsCp437(line, PlaceLineLength, where);
+    return true;
+}
+
 bool openPlaceFile(dos::File& file) {
     const std::string mapPlaces = "qui" + std::to_string(settings.mapNumber) + ".dat";
     if (dos::openForReading(file, mapPlaces, dos::FileMode::readText) == 0) return true;
@@ -186,7 +195,7 @@ void placeAndLabelPlaces() {
     std::string line;
     int lineNumber = 1;
     const auto where = [&] { return placeFile.file.hostPath + ":" + std::to_string(lineNumber); };
-    dos::readLine(placeFile.file, line, PlaceLineLength);
+    readPlaceFileLine(placeFile.file, line, where());
     splitFields(line);
     bool haveLine = beginsPlaceLine(split.fields[2]);
     if (haveLine)
@@ -198,8 +207,8 @@ void placeAndLabelPlaces() {
     int slot = 1;
     while (placeData.placeCount < MaxPlaces) {
         if (!haveLine) {
-            if (!dos::readLine(placeFile.file, line, PlaceLineLength)) break;
             ++lineNumber;
+            if (!readPlaceFileLine(placeFile.file, line, where())) break;
             splitFields(line);
         }
         haveLine = false;
@@ -227,7 +236,7 @@ bool checkPlaceFile(std::string_view name) {
     std::string line;
     int lineNumber = 1;
     const auto where = [&] { return placeFile.file.hostPath + ":" + std::to_string(lineNumber); };
-    if (!dos::readLine(placeFile.file, line, PlaceLineLength)) return true;
+    if (!readPlaceFileLine(placeFile.file, line, where())) return true;
     splitFields(line);
     bool haveLine = beginsPlaceLine(split.fields[2]);
     if (!haveLine) applyZoneLine(where());
@@ -235,8 +244,8 @@ bool checkPlaceFile(std::string_view name) {
     Place place;
     for (;;) {
         if (!haveLine) {
-            if (!dos::readLine(placeFile.file, line, PlaceLineLength)) break;
             ++lineNumber;
+            if (!readPlaceFileLine(placeFile.file, line, where())) break;
             splitFields(line);
         }
         haveLine = false;
