@@ -121,14 +121,17 @@ include(CPack)
 # Tests of the installation: the pages, the desktop files, the completion and the package.
 enable_testing()
 set(PACKAGE_TESTS ${CMAKE_SOURCE_DIR}/tests/package)
+set(KEYWORD_TABLE ${CMAKE_SOURCE_DIR}/quivenal/keywords.cpp)
 add_test(NAME Package.ManPages
-         COMMAND ${PACKAGE_TESTS}/man_pages_test.sh ${MAN_SOURCE_DIR} ${CMAKE_BINARY_DIR})
+         COMMAND ${PACKAGE_TESTS}/man_pages_test.sh ${MAN_SOURCE_DIR} ${CMAKE_BINARY_DIR}
+                 ${KEYWORD_TABLE})
 add_test(NAME Package.DesktopFiles
          COMMAND ${PACKAGE_TESTS}/desktop_files_test.sh ${PACKAGING_SOURCE_DIR}/quivenal.desktop
                  ${METAINFO_FILE})
 add_test(NAME Package.BashCompletion
          COMMAND ${PACKAGE_TESTS}/bash_completion_test.sh
-                 ${PACKAGING_SOURCE_DIR}/quivenal.bash-completion ${CMAKE_BINARY_DIR})
+                 ${PACKAGING_SOURCE_DIR}/quivenal.bash-completion ${CMAKE_BINARY_DIR}
+                 ${KEYWORD_TABLE})
 add_test(NAME Package.Deb COMMAND ${PACKAGE_TESTS}/deb_package_test.sh ${CMAKE_BINARY_DIR}
                                   ${CMAKE_SOURCE_DIR})
 set_tests_properties(Package.Deb PROPERTIES TIMEOUT 300)

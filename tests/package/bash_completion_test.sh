@@ -2,9 +2,9 @@
 # The bash completion of quivenal and regrid, driven as bash drives it on a TAB: host options
 # from --help, keywords in capitals with MAPn from the maps on the data path, and file names
 # after --snapshot, --script and --data.
-# Usage: bash_completion_test.sh COMPLETION_FILE BUILD_DIR
+# Usage: bash_completion_test.sh COMPLETION_FILE BUILD_DIR KEYWORD_TABLE_SOURCE
 set -uo pipefail
-completion=$1 build=$2
+completion=$1 build=$2 keyword_table=$3
 source /usr/share/bash-completion/bash_completion
 source "$completion"
 PATH=$build:$PATH
@@ -68,6 +68,17 @@ for program in quivenal regrid; do
             failures=$((failures + 1))
         }
     done
+done
+
+# Every keyword of the table is offered ("?" aside, which the shell would take as a pattern;
+# TZ on the command line takes no name, so it is offered as TZLOCAL).
+offered=" $(complete_line "quivenal ") "
+for keyword in $(grep -oE '\{"[A-Z]+", Match::' "$keyword_table" | cut -d'"' -f2); do
+    [[ $keyword == TZ ]] && keyword=TZLOCAL
+    [[ $offered == *" $keyword "* ]] || {
+        echo "FAIL: 'quivenal <TAB>' does not offer the keyword $keyword" >&2
+        failures=$((failures + 1))
+    }
 done
 
 [ "$failures" -eq 0 ] || exit 1

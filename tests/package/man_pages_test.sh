@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# The manual pages pass mandoc's lint at warning level, and each program's page has an entry
-# for every option that its --help lists.
-# Usage: man_pages_test.sh MAN_DIR BUILD_DIR
+# The manual pages pass mandoc's lint at warning level, each program's page has an entry for
+# every option that its --help lists, and quivenal's page one for every keyword of its table.
+# Usage: man_pages_test.sh MAN_DIR BUILD_DIR KEYWORD_TABLE_SOURCE
 set -euo pipefail
-man_dir=$1 build=$2
+man_dir=$1 build=$2 keyword_table=$3
 failures=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 
@@ -32,6 +32,17 @@ for program in quivenal regrid; do
         grep -qE '^[[:space:]]+--([[:space:]]|$)' <<<"$text" ||
             fail "$program.1 does not describe --, which $program --help lists"
     fi
+done
+
+# Keyword entries: the keyword at the start of its line, perhaps with its argument in lower
+# case (MAPn) or after others that share the entry ("TIME, TIMEB").
+text=$(rendered "$man_dir/quivenal.1")
+keywords=$(grep -oE '\{"[A-Z?]+", Match::' "$keyword_table" | cut -d'"' -f2)
+[ -n "$keywords" ] || fail "no keywords found in $keyword_table"
+for keyword in $keywords; do
+    pattern=${keyword//\?/\\?}
+    grep -qE -- "^     ([A-Z?]+[a-z]*, )*$pattern([^A-Z]|$)" <<<"$text" ||
+        fail "quivenal.1 has no entry for the keyword $keyword"
 done
 
 [ "$failures" -eq 0 ] || exit 1
