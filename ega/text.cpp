@@ -14,6 +14,9 @@ namespace ega {
 namespace {
 
 constexpr int GlyphCount = 256;
+constexpr int MaxFontHeight = 14;
+static_assert(FontHeights[0] <= MaxFontHeight && FontHeights[1] <= MaxFontHeight &&
+              FontHeights[2] <= MaxFontHeight && FontHeights[3] <= MaxFontHeight);
 constexpr int RomSlot14 = 0;
 constexpr int RomSlot8 = 2;
 constexpr std::size_t MaxTextLength = 255;
@@ -69,37 +72,6 @@ CellBytes cellBytes(int column) {
     return {column, column >= 0 && column < rowBytes, column + 1 >= 0 && column + 1 < rowBytes};
 }
 
-// Writes one row of a cell, the left byte with the high half of the masks and the right byte
-// with the low half: the foreground through its mask, then, when opaque, the background
-// through the other. Each byte takes its two writes in turn, which leaves every pixel and
-// register as writing both bytes' foreground first does. Rows off the page are left out.
-void drawCellRow(int row, const CellBytes& cell, uint16_t foreground, uint16_t background,
-                 bool isOpaque) {
-    if (row < 0 || row > egaState.maxY) return;
-    const auto left =
-        static_cast<uint16_t>(egaState.drawAddress + egaState.rowOffset[row] + cell.column);
-    const auto right = static_cast<uint16_t>(left + 1);
-    const auto high = [](uint16_t mask) { return static_cast<uint8_t>(mask >> 8); };
-    const auto low = [](uint16_t mask) { return static_cast<uint8_t>(mask & 0xFF); };
-    if (!isOpaque) {
-        setGraphics(adapter::BitMaskIndex, high(foreground));
-        if (cell.isLeftShown) adapter::rewriteVideo(left);
-        setGraphics(adapter::BitMaskIndex, low(foreground));
-        if (cell.isRightShown) adapter::rewriteVideo(right);
-        return;
-    }
-    const uint8_t colour = egaState.backgroundColour;
-    if (cell.isLeftShown)
-        adapter::rewriteVideoInTwoColours(left, high(foreground), colour, high(background));
-    if (cell.isRightShown) {
-        adapter::rewriteVideoInTwoColours(right, low(foreground), colour, low(background));
-    } else {
-        setGraphics(adapter::SetResetIndex, colour);
-        setGraphics(adapter::BitMaskIndex, low(background));
-        setGraphics(adapter::SetResetIndex, egaState.colour);
-    }
-}
-
 } // namespace
 
 const uint8_t* fontTable(int slot) {
@@ -120,12 +92,20 @@ void drawChar(int16_t& x, int16_t y, uint8_t code) {
     const CellBytes cell = cellBytes(x >> 3);
     const auto cellMask = static_cast<uint16_t>(0xFF00 >> shift);
     setDrawingState(-1, -1);
-    const bool isOpaque = egaState.backgroundColour <= 15;
+    // The rows on the page, each glyph row shifted into place across its two bytes.
+    std::array<adapter::CellRow, MaxFontHeight> rows{};
+    int rowCount = 0;
     for (int r = 0; r < height; ++r) {
+        const int row = y + r;
+        if (row < 0 || row > egaState.maxY) continue;
         const auto bits = static_cast<uint16_t>(glyph[r] << (8 - shift));
-        drawCellRow(y + r, cell, bits & cellMask, static_cast<uint16_t>(~bits & cellMask),
-                    isOpaque);
+        rows[rowCount++] = {
+            static_cast<uint16_t>(egaState.drawAddress + egaState.rowOffset[row] + cell.column),
+            static_cast<uint16_t>(bits & cellMask), static_cast<uint16_t>(~bits & cellMask)};
     }
+    const int background =
+        egaState.backgroundColour <= 15 ? egaState.backgroundColour : adapter::NoBackground;
+    adapter::drawCellRows(rows.data(), rowCount, cell.isLeftShown, cell.isRightShown, background);
     x = static_cast<int16_t>(x + 8);
 }
 

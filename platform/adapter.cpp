@@ -200,36 +200,125 @@ void maskedRewriteVideoString(uint16_t offset, int count) {
     card.frameSerial += static_cast<uint32_t>(count);
 }
 
-void rewriteVideoInTwoColours(uint16_t offset, uint8_t firstMask, uint8_t secondColour,
-                              uint8_t secondMask) {
-    DataPath& path = card.dataPath;
-    GraphicsController& g = card.graphics;
-    if (!path.isDataFromRegisters) {
-        const uint8_t firstColour = g.setReset;
-        outWord(GraphicsIndexPort, static_cast<uint16_t>(BitMaskIndex | firstMask << 8));
-        rewriteVideo(offset);
-        outWord(GraphicsIndexPort, static_cast<uint16_t>(SetResetIndex | secondColour << 8));
-        outWord(GraphicsIndexPort, static_cast<uint16_t>(BitMaskIndex | secondMask << 8));
-        rewriteVideo(offset);
-        outWord(GraphicsIndexPort, static_cast<uint16_t>(SetResetIndex | firstColour << 8));
+namespace {
+
+// The sequence itself, one register load and one rewrite at a time.
+void drawCellRowsInTurn(const CellRow* rows, int rowCount, bool isLeftShown, bool isRightShown,
+                        int backgroundColour) {
+    const auto load = [](uint8_t index, int value) {
+        outWord(GraphicsIndexPort, static_cast<uint16_t>(index | (value & 0xFF) << 8));
+    };
+    const uint8_t colour = card.graphics.setReset;
+    const auto rewritePair = [&](const CellRow& row, uint16_t masks) {
+        load(BitMaskIndex, masks >> 8);
+        if (isLeftShown) rewriteVideo(row.offset);
+        load(BitMaskIndex, masks);
+        if (isRightShown) rewriteVideo(static_cast<uint16_t>(row.offset + 1));
+    };
+    for (int r = 0; r < rowCount; ++r) {
+        rewritePair(rows[r], rows[r].foreground);
+        if (backgroundColour == NoBackground) continue;
+        load(SetResetIndex, backgroundColour);
+        rewritePair(rows[r], rows[r].background);
+        load(SetResetIndex, colour);
+    }
+}
+
+// Plane p's pair of bytes at offset in bits 16p to 16p + 15 of a 64-bit word, the left byte
+// high: a row of a cell on all four planes side by side.
+[[gnu::always_inline]] inline uint64_t pairsAt(uint16_t offset) {
+    const auto right = static_cast<uint16_t>(offset + 1);
+    const auto pair = [offset, right](int plane) {
+        return uint64_t{card.planes[plane][offset]} << 8 | card.planes[plane][right];
+    };
+    return pair(0) | pair(1) << 16 | pair(2) << 32 | pair(3) << 48;
+}
+
+[[gnu::always_inline]] inline void storePairs(uint16_t offset, uint64_t pairs) {
+    const auto right = static_cast<uint16_t>(offset + 1);
+    const auto store = [offset, right, pairs](int plane) {
+        card.planes[plane][offset] = static_cast<uint8_t>(pairs >> (16 * plane + 8));
+        card.planes[plane][right] = static_cast<uint8_t>(pairs >> 16 * plane);
+    };
+    store(0);
+    store(1);
+    store(2);
+    store(3);
+}
+
+constexpr uint64_t EveryPair = 0x0001000100010001u;
+
+// A write from Set/Reset in one colour, as what it does to each latch bit: kept or not, then
+// flipped or not. The operation with all-ones or all-zeros data reduces to that.
+struct ColourWrite {
+    uint64_t keep = 0, flip = 0;
+};
+
+ColourWrite colourWrite(uint8_t colour) {
+    const DataPath& path = card.dataPath;
+    ColourWrite w;
+    for (int plane = 0; plane < PlaneCount; ++plane) {
+        const uint64_t data = isPlaneEnabled(colour, plane) ? 0xFFFFu : 0;
+        const uint64_t takeLatch = path.takeLatch != 0 ? 0xFFFFu : 0;
+        const uint64_t takeBoth = path.takeBoth != 0 ? 0xFFFFu : 0;
+        const uint64_t takeData = path.takeData != 0 ? 0xFFFFu : 0;
+        w.keep |= (takeLatch ^ (data & takeBoth)) << 16 * plane;
+        w.flip |= (data & takeData) << 16 * plane;
+    }
+    return w;
+}
+
+// The pairs after a write through the bit masks (the same for every plane), on the planes
+// taken only.
+[[gnu::always_inline]] inline uint64_t written(uint64_t pairs, const ColourWrite& w,
+                                               uint16_t bitMasks, uint64_t taken) {
+    const uint64_t alu = (pairs & w.keep) ^ w.flip;
+    return pairs ^ ((alu ^ pairs) & (bitMasks * EveryPair) & taken);
+}
+
+} // namespace
+
+void drawCellRows(const CellRow* rows, int rowCount, bool isLeftShown, bool isRightShown,
+                  int backgroundColour) {
+    if (rowCount <= 0) return;
+    if (!card.dataPath.isDataFromRegisters) {
+        drawCellRowsInTurn(rows, rowCount, isLeftShown, isRightShown, backgroundColour);
         return;
     }
-    // Data from Set/Reset alone: both writes follow from the bytes first read.
-    const uint32_t taken = spreadPlaneBits(card.sequencer.mapMask);
-    const auto write = [&](uint32_t latches, uint8_t colour, uint8_t bitMask) {
-        const uint32_t data = spreadPlaneBits(colour);
-        const uint32_t result = combineWithLatches(data, latches, path.takeData, path.takeLatch,
-                                                   path.takeBoth, repeatInEveryPlane(bitMask));
-        return (result & taken) | (latches & ~taken);
-    };
-    const uint32_t first = write(planesAt(offset), g.setReset, firstMask);
-    const uint32_t second = write(first, secondColour & 0x0F, secondMask);
+    GraphicsController& g = card.graphics;
+    const bool isOpaque = backgroundColour != NoBackground;
+    const uint16_t shown = (isLeftShown ? 0xFF00 : 0) | (isRightShown ? 0x00FF : 0);
+    uint64_t taken = 0;
     for (int plane = 0; plane < PlaneCount; ++plane)
-        card.planes[plane][offset] = planeByte(second, plane);
-    setLatches(first);
-    g.index = SetResetIndex;
-    g.bitMask = secondMask;
-    card.frameSerial += 2;
+        if (isPlaneEnabled(card.sequencer.mapMask, plane)) taken |= uint64_t{0xFFFF} << 16 * plane;
+    const ColourWrite foreground = colourWrite(g.setReset);
+    const ColourWrite background = colourWrite(static_cast<uint8_t>(backgroundColour & 0x0F));
+    uint64_t lastRead = 0; // the pairs as the last read found them
+    for (int r = 0; r < rowCount; ++r) {
+        const CellRow& row = rows[r];
+        const uint64_t before = pairsAt(row.offset);
+        const uint64_t afterForeground = written(before, foreground, row.foreground & shown, taken);
+        if (isOpaque) {
+            storePairs(row.offset,
+                       written(afterForeground, background, row.background & shown, taken));
+            lastRead = afterForeground;
+        } else {
+            storePairs(row.offset, afterForeground);
+            lastRead = before;
+        }
+    }
+    // The last byte read is the last row's right byte, or its left one when the right is not
+    // shown.
+    if (isLeftShown || isRightShown) {
+        const int shift = isRightShown ? 0 : 8;
+        for (int plane = 0; plane < PlaneCount; ++plane)
+            card.latches[plane] = static_cast<uint8_t>(lastRead >> (16 * plane + shift));
+    }
+    const CellRow& last = rows[rowCount - 1];
+    g.bitMask = static_cast<uint8_t>((isOpaque ? last.background : last.foreground) & 0xFF);
+    g.index = isOpaque ? SetResetIndex : BitMaskIndex;
+    const int sides = (isLeftShown ? 1 : 0) + (isRightShown ? 1 : 0);
+    card.frameSerial += static_cast<uint32_t>(rowCount * sides * (isOpaque ? 2 : 1));
 }
 
 void setVideoMode(uint8_t mode) {

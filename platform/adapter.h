@@ -354,11 +354,21 @@ inline void writeVideo(uint16_t offset, uint8_t value) {
     ++card.frameSerial;
 }
 
-// Two rewrites of the byte at offset, the second under another Set/Reset colour, as a cell
-// row with a background makes them: Bit Mask := firstMask, rewrite; Set/Reset := secondColour,
-// Bit Mask := secondMask, rewrite; Set/Reset back to what it was. The Bit Mask stays secondMask.
-void rewriteVideoInTwoColours(uint16_t offset, uint8_t firstMask, uint8_t secondColour,
-                              uint8_t secondMask);
+// A character cell drawn through the Bit Mask in Set/Reset colours. Each row is two bytes,
+// left and right: both are read and written back with the high and the low byte of the
+// row's foreground mask in the colour loaded in Set/Reset; with a background colour
+// (0 to 15), Set/Reset is loaded with it, both are read and written back with the bytes of
+// the background mask, and Set/Reset gets its colour back. A side not shown is neither read
+// nor written, though its Bit Mask loads happen. Registers, latches and planes end as that
+// sequence of loads, reads and writes leaves them.
+struct CellRow {
+    uint16_t offset;     // the left byte
+    uint16_t foreground; // left byte's Bit Mask in the high byte, the right byte's in the low
+    uint16_t background;
+};
+constexpr int NoBackground = -1;
+void drawCellRows(const CellRow* rows, int rowCount, bool isLeftShown, bool isRightShown,
+                  int backgroundColour);
 
 // CPU string instructions on the frame buffer, as REP MOVSB and REP STOSB make them: count
 // byte accesses in ascending order, each exactly as readVideo and writeVideo do it, with the

@@ -81,12 +81,14 @@ void failIfDamaged(dos::File& file) {
 
 } // namespace
 
+// The four edges of the screen. A span sets the pixels of a horizontal line, each once, in
+// the same drawing state, whole bytes at a time.
 void drawFrame() {
     const int16_t maxX = ega::egaState.maxX;
     const int16_t maxY = ega::egaState.maxY;
-    ega::drawLine(0, 0, maxX, 0);
+    ega::fillSpan(0, 0, maxX);
     ega::drawLine(0, 0, 0, maxY);
-    ega::drawLine(0, maxY, maxX, maxY);
+    ega::fillSpan(0, maxY, maxX);
     ega::drawLine(maxX, 0, maxX, maxY);
 }
 

@@ -365,9 +365,18 @@ TEST(AdapterDataPath, RandomSequencesLeaveTheCardAsThePlainRulesDo) {
                 reference::maskedRewriteString(plain, at, count);
                 break;
             case 9: {
-                const auto first = random.next(), second = random.next();
-                rewriteVideoInTwoColours(at, first, value, second);
-                reference::rewriteInTwoColours(plain, at, first, value, second);
+                // A character cell: rows a row apart, either side cut off, either background.
+                std::array<CellRow, 14> rows{};
+                const int rowCount = random.below(15);
+                for (int r = 0; r < rowCount; ++r)
+                    rows[r] = {static_cast<uint16_t>(at + RowBytes * r),
+                               static_cast<uint16_t>(random.word()),
+                               static_cast<uint16_t>(random.word())};
+                const bool isLeftShown = random.below(4) != 0, isRightShown = random.below(4) != 0;
+                const int background = random.below(3) == 0 ? NoBackground : random.below(16);
+                drawCellRows(rows.data(), rowCount, isLeftShown, isRightShown, background);
+                reference::drawCellRows(plain, rows.data(), rowCount, isLeftShown, isRightShown,
+                                        background);
                 break;
             }
             case 10:

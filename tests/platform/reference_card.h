@@ -154,18 +154,29 @@ inline void maskedRewriteString(Card& card, uint16_t offset, int count) {
     }
 }
 
-inline void rewriteInTwoColours(Card& card, uint16_t offset, uint8_t firstMask,
-                                uint8_t secondColour, uint8_t secondMask) {
-    const uint8_t firstColour = card.graphics.setReset;
-    const auto load = [&card](uint8_t index, uint8_t value) {
-        outWord(card, adapter::GraphicsIndexPort, static_cast<uint16_t>(index | value << 8));
+inline void drawCellRows(Card& card, const adapter::CellRow* rows, int rowCount, bool isLeftShown,
+                         bool isRightShown, int backgroundColour) {
+    const auto load = [&card](uint8_t index, int value) {
+        outWord(card, adapter::GraphicsIndexPort,
+                static_cast<uint16_t>(index | (value & 0xFF) << 8));
     };
-    load(adapter::BitMaskIndex, firstMask);
-    write(card, offset, read(card, offset));
-    load(adapter::SetResetIndex, secondColour);
-    load(adapter::BitMaskIndex, secondMask);
-    write(card, offset, read(card, offset));
-    load(adapter::SetResetIndex, firstColour);
+    const auto rewrite = [&card](uint16_t offset) { write(card, offset, read(card, offset)); };
+    const uint8_t colour = card.graphics.setReset;
+    for (int r = 0; r < rowCount; ++r) {
+        const adapter::CellRow& row = rows[r];
+        const auto right = static_cast<uint16_t>(row.offset + 1);
+        load(adapter::BitMaskIndex, row.foreground >> 8);
+        if (isLeftShown) rewrite(row.offset);
+        load(adapter::BitMaskIndex, row.foreground);
+        if (isRightShown) rewrite(right);
+        if (backgroundColour == adapter::NoBackground) continue;
+        load(adapter::SetResetIndex, backgroundColour);
+        load(adapter::BitMaskIndex, row.background >> 8);
+        if (isLeftShown) rewrite(row.offset);
+        load(adapter::BitMaskIndex, row.background);
+        if (isRightShown) rewrite(right);
+        load(adapter::SetResetIndex, colour);
+    }
 }
 
 } // namespace reference

@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "ega/draw.h"
 #include "ega/ega.h"
 #include "ega/text.h"
 #include "platform/adapter.h"
@@ -90,6 +91,40 @@ class MapLoaderTest : public ::testing::Test {
 
     ScratchDir dir;
 };
+
+// The frame is the four edge lines, drawn in the drawing state in force, over whatever the page
+// holds: under every write function and a plane mask of part of the planes too.
+TEST_F(MapLoaderTest, FrameSetsTheFourEdgeLinesInTheDrawingState) {
+    struct Case {
+        uint8_t function, colour, planeMask;
+    };
+    const Case cases[] = {{ega::ReplaceFunction, 15, 15}, {ega::XorFunction, 9, 15},
+                          {ega::AndFunction, 6, 15},      {ega::OrFunction, 5, 15},
+                          {ega::ReplaceFunction, 12, 8},  {ega::XorFunction, 15, 3}};
+    static Page start, expected;
+    for (const Case& c : cases) {
+        uint32_t seed = c.colour;
+        for (auto& plane : adapter::card.planes)
+            for (auto& byte : plane)
+                byte = static_cast<uint8_t>((seed = seed * 1103515245u + 12345u) >> 16);
+        ega::egaState.planeMask = c.planeMask;
+        ega::setDrawingState(c.function, c.colour);
+        start = adapter::card.planes;
+        const int16_t maxX = ega::egaState.maxX, maxY = ega::egaState.maxY;
+        ega::drawLine(0, 0, maxX, 0);
+        ega::drawLine(0, 0, 0, maxY);
+        ega::drawLine(0, maxY, maxX, maxY);
+        ega::drawLine(maxX, 0, maxX, maxY);
+        expected = adapter::card.planes;
+        const auto latches = adapter::card.latches;
+        const uint8_t bitMask = adapter::card.graphics.bitMask;
+        adapter::card.planes = start;
+        drawFrame();
+        EXPECT_TRUE(adapter::card.planes == expected) << "function " << int(c.function);
+        EXPECT_EQ(adapter::card.latches, latches) << "function " << int(c.function);
+        EXPECT_EQ(adapter::card.graphics.bitMask, bitMask) << "function " << int(c.function);
+    }
+}
 
 TEST_F(MapLoaderTest, NoFileGivesTheOceanAndMapZero) {
     load(5);
