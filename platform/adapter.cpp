@@ -224,26 +224,36 @@ void drawCellRowsInTurn(const CellRow* rows, int rowCount, bool isLeftShown, boo
     }
 }
 
-// Plane p's pair of bytes at offset in bits 16p to 16p + 15 of a 64-bit word, the left byte
-// high: a row of a cell on all four planes side by side.
+// A row's two bytes in one 16-bit value in memory order, so that masks made the same way line
+// up with the bytes on any host.
+uint16_t pairOf(uint8_t left, uint8_t right) {
+    const std::array<uint8_t, 2> bytes = {left, right};
+    uint16_t pair;
+    std::memcpy(&pair, bytes.data(), sizeof pair);
+    return pair;
+}
+
+uint16_t pairOf(uint16_t masks) {
+    return pairOf(static_cast<uint8_t>(masks >> 8), static_cast<uint8_t>(masks & 0xFF));
+}
+
+// Plane p's pair of bytes at offset in bits 16p to 16p + 15 of a 64-bit word: a row of a cell
+// on all four planes side by side. The right byte is at offset + 1, inside the window.
 [[gnu::always_inline]] inline uint64_t pairsAt(uint16_t offset) {
-    const auto right = static_cast<uint16_t>(offset + 1);
-    const auto pair = [offset, right](int plane) {
-        return uint64_t{card.planes[plane][offset]} << 8 | card.planes[plane][right];
-    };
-    return pair(0) | pair(1) << 16 | pair(2) << 32 | pair(3) << 48;
+    uint64_t pairs = 0;
+    for (int plane = 0; plane < PlaneCount; ++plane) {
+        uint16_t pair;
+        std::memcpy(&pair, &card.planes[plane][offset], sizeof pair);
+        pairs |= uint64_t{pair} << 16 * plane;
+    }
+    return pairs;
 }
 
 [[gnu::always_inline]] inline void storePairs(uint16_t offset, uint64_t pairs) {
-    const auto right = static_cast<uint16_t>(offset + 1);
-    const auto store = [offset, right, pairs](int plane) {
-        card.planes[plane][offset] = static_cast<uint8_t>(pairs >> (16 * plane + 8));
-        card.planes[plane][right] = static_cast<uint8_t>(pairs >> 16 * plane);
-    };
-    store(0);
-    store(1);
-    store(2);
-    store(3);
+    for (int plane = 0; plane < PlaneCount; ++plane) {
+        const auto pair = static_cast<uint16_t>(pairs >> 16 * plane);
+        std::memcpy(&card.planes[plane][offset], &pair, sizeof pair);
+    }
 }
 
 constexpr uint64_t EveryPair = 0x0001000100010001u;
@@ -268,8 +278,8 @@ ColourWrite colourWrite(uint8_t colour) {
     return w;
 }
 
-// The pairs after a write through the bit masks (the same for every plane), on the planes
-// taken only.
+// The pairs after a write through the bit masks (the same for every plane), on the planes and
+// sides taken only.
 [[gnu::always_inline]] inline uint64_t written(uint64_t pairs, const ColourWrite& w,
                                                uint16_t bitMasks, uint64_t taken) {
     const uint64_t alu = (pairs & w.keep) ^ w.flip;
@@ -285,22 +295,29 @@ void drawCellRows(const CellRow* rows, int rowCount, bool isLeftShown, bool isRi
         drawCellRowsInTurn(rows, rowCount, isLeftShown, isRightShown, backgroundColour);
         return;
     }
+    // A right byte past the end of the window wraps to its start: one access at a time.
+    for (int r = 0; r < rowCount; ++r)
+        if (rows[r].offset == PlaneBytes - 1) {
+            drawCellRowsInTurn(rows, rowCount, isLeftShown, isRightShown, backgroundColour);
+            return;
+        }
     GraphicsController& g = card.graphics;
     const bool isOpaque = backgroundColour != NoBackground;
-    const uint16_t shown = (isLeftShown ? 0xFF00 : 0) | (isRightShown ? 0x00FF : 0);
+    const uint64_t shown = pairOf(isLeftShown ? 0xFF : 0, isRightShown ? 0xFF : 0) * EveryPair;
     uint64_t taken = 0;
     for (int plane = 0; plane < PlaneCount; ++plane)
         if (isPlaneEnabled(card.sequencer.mapMask, plane)) taken |= uint64_t{0xFFFF} << 16 * plane;
+    taken &= shown;
     const ColourWrite foreground = colourWrite(g.setReset);
     const ColourWrite background = colourWrite(static_cast<uint8_t>(backgroundColour & 0x0F));
     uint64_t lastRead = 0; // the pairs as the last read found them
     for (int r = 0; r < rowCount; ++r) {
         const CellRow& row = rows[r];
         const uint64_t before = pairsAt(row.offset);
-        const uint64_t afterForeground = written(before, foreground, row.foreground & shown, taken);
+        const uint64_t afterForeground = written(before, foreground, pairOf(row.foreground), taken);
         if (isOpaque) {
             storePairs(row.offset,
-                       written(afterForeground, background, row.background & shown, taken));
+                       written(afterForeground, background, pairOf(row.background), taken));
             lastRead = afterForeground;
         } else {
             storePairs(row.offset, afterForeground);
@@ -310,9 +327,12 @@ void drawCellRows(const CellRow* rows, int rowCount, bool isLeftShown, bool isRi
     // The last byte read is the last row's right byte, or its left one when the right is not
     // shown.
     if (isLeftShown || isRightShown) {
-        const int shift = isRightShown ? 0 : 8;
-        for (int plane = 0; plane < PlaneCount; ++plane)
-            card.latches[plane] = static_cast<uint8_t>(lastRead >> (16 * plane + shift));
+        for (int plane = 0; plane < PlaneCount; ++plane) {
+            const auto pair = static_cast<uint16_t>(lastRead >> 16 * plane);
+            std::array<uint8_t, 2> bytes{};
+            std::memcpy(bytes.data(), &pair, sizeof pair);
+            card.latches[plane] = bytes[isRightShown ? 1 : 0];
+        }
     }
     const CellRow& last = rows[rowCount - 1];
     g.bitMask = static_cast<uint8_t>((isOpaque ? last.background : last.foreground) & 0xFF);
