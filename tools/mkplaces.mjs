@@ -161,7 +161,7 @@ const Renames = {
     'Sanaa': "Sana'a",
     'Tanjungkarang-Telubketung': 'Bandar Lampung', 'Wanxian': 'Wanzhou', 'Masan': 'Changwon',
     'Chhatrapati Sambhajinagar': 'Aurangabad', 'Thiruvananthapuram': 'Trivandrum',
-    'Koln': 'Cologne', 'Munchen': 'Munich', 'Goteborg': 'Gothenburg',
+    'Koln': 'Cologne', 'Århus': 'Aarhus', 'Munchen': 'Munich', 'Goteborg': 'Gothenburg',
     'Al Kuwayt': 'Kuwait City', 'Kuwait': 'Kuwait City',
     'Ar Riyad': 'Riyadh',
     'Bombay': 'Mumbai', 'Calcutta': 'Kolkata', 'Agana': 'Hagatna', 'Bandjarmasin': 'Banjarmasin',
@@ -195,12 +195,71 @@ const ZoneOfCity = {'Lhasa|CN': 'Asia/Shanghai', 'Punta Arenas|CL': 'America/Pun
 // listed again where it lies.
 const MisplacedEntries = new Set(['Vila Velha|3.22|-51.22', 'Natal|-6.98|-60.27']);
 
+// The spelling of the places' own people for cities on the maps whose name the gazetteer
+// writes without its accents.
+const Spellings = {
+    'Alesund': 'Ålesund', 'Asuncion': 'Asunción', 'Bahia Blanca': 'Bahía Blanca',
+    'Belem': 'Belém', 'Bogota': 'Bogotá', 'Boke': 'Boké', 'Borlange': 'Borlänge',
+    'Bouake': 'Bouaké', 'Brasilia': 'Brasília', 'Ca Mau': 'Cà Mau', 'Camaguey': 'Camagüey',
+    'Cancun': 'Cancún', 'Ciudad Constitucion': 'Ciudad Constitución',
+    'Ciudad Juarez': 'Ciudad Juárez', 'Coban': 'Cobán', 'Concepcion': 'Concepción',
+    'Copiapo': 'Copiapó', 'Cordoba': 'Córdoba', 'Cuiaba': 'Cuiabá', 'Dusseldorf': 'Düsseldorf',
+    'Florianopolis': 'Florianópolis', 'Foz do Iguacu': 'Foz do Iguaçu', 'Furth': 'Fürth',
+    'Gavle': 'Gävle', 'Giessen': 'Gießen', 'Goiania': 'Goiânia', 'Gonaives': 'Gonaïves',
+    'Gottingen': 'Göttingen', 'Guantanamo': 'Guantánamo', 'Gueckedou': 'Guéckédou',
+    'Hagatna': 'Hagåtña', 'Holguin': 'Holguín', 'Juchitan': 'Juchitán',
+    'Jyvaskyla': 'Jyväskylä', 'Labe': 'Labé', 'Leon': 'León', 'Liege': 'Liège',
+    'Linkoping': 'Linköping', 'Lome': 'Lomé', 'Lubeck': 'Lübeck', 'Lulea': 'Luleå',
+    'Macapa': 'Macapá', 'Malaga': 'Málaga', 'Mazatlan': 'Mazatlán', 'Merida': 'Mérida',
+    'Monteria': 'Montería', 'Montreal': 'Montréal', 'Munster': 'Münster', 'Nema': 'Néma',
+    'Noumea': 'Nouméa', 'Nzerekore': 'Nzérékoré', 'Osnabruck': 'Osnabrück', 'Parnu': 'Pärnu',
+    'Pinar del Rio': 'Pinar del Río', 'Pointe-a-Pitre': 'Pointe-à-Pitre', 'Quebec': 'Québec',
+    'Rondonopolis': 'Rondonópolis', 'Saarbrucken': 'Saarbrücken', 'Sao Paulo': 'São Paulo',
+    'Saint-Jerome': 'Saint-Jérôme', 'San Miguel de Tucuman': 'San Miguel de Tucumán',
+    'Segou': 'Ségou', 'Torreon': 'Torreón', 'Uberlandia': 'Uberlândia', 'Umea': 'Umeå',
+    'Vitoria': 'Vitória', 'Vitoria da Conquista': 'Vitória da Conquista',
+    'Wurzburg': 'Würzburg',
+};
+
+// ---- Code page 437: the characters the clock's fonts hold ----------------------------------
+
+// Its upper half, as the clock maps it from UTF-8.
+const Cp437Upper = 'ÇüéâäàåçêëèïîìÄÅÉæÆôöòûùÿÖÜ¢£¥₧ƒáíóúñÑªº¿⌐¬½¼¡«»░▒▓│┤╡╢╖╕╣║╗╝╜╛┐' +
+                   '└┴┬├─┼╞╟╚╔╩╦╠═╬╧╨╤╥╙╘╒╓╫╪┘┌█▄▌▐▀αßΓπΣσµτΦΘΩδ∞φε∩≡±≥≤⌠⌡÷≈°∙·√ⁿ²■';
+const PlainForms = {'ł': 'l', 'Ł': 'L', 'ø': 'o', 'Ø': 'O', 'đ': 'd', 'Đ': 'D', 'ð': 'd',
+                    'Ð': 'D', 'ħ': 'h', 'Ħ': 'H', 'ı': 'i', 'ŧ': 't', 'Ŧ': 'T', 'ŋ': 'n',
+                    'Ŋ': 'N', 'ŀ': 'l', 'Ŀ': 'L', 'œ': 'o', 'Œ': 'O', 'ĸ': 'k', '\u00a0': ' ',
+                    '\u2018': "'", '\u2019': "'", '\u02bc': "'", '\u201c': '"', '\u201d': '"',
+                    '\u2010': '-', '\u2011': '-', '\u2013': '-', '\u2014': '-'};
+const inCp437 = (c) => (c >= ' ' && c <= '~') || Cp437Upper.includes(c);
+
+// A name as the clock shows it: each character that code page 437 lacks becomes the nearest
+// letter without its accent (a double acute becomes a diaeresis), else "?", as the clock reads
+// such a character.
+function cp437Form(name) {
+    return [...name.normalize('NFC')].map((c) => {
+        if (inCp437(c)) return c;
+        if (PlainForms[c]) return PlainForms[c];
+        const [base, mark] = [...c.normalize('NFD')];
+        if (mark === '\u030b') {
+            const withDiaeresis = (base + '\u0308').normalize('NFC');
+            if (inCp437(withDiaeresis)) return withDiaeresis;
+        }
+        if (base !== c && inCp437(base) && /\p{L}/u.test(base)) return base;
+        return PlainForms[base] ?? '?';
+    }).join('');
+}
+
+const ascii = (text) => [...text.normalize('NFD').replace(/[\u0300-\u036f]/g, '')]
+    .map((c) => PlainForms[c] ?? c).join('');
+
 function displayName(city) {
-    // The gazetteer's own name where it is plain ASCII, else its ASCII form, accents dropped.
-    const ascii = (text) => text.normalize('NFD').replace(/[\u0300-\u036f]/g, '');
-    const raw = /^[\x20-\x7e]+$/.test(city.city) ? city.city : ascii(city.city_ascii);
-    const name = Renames[`${raw}|${city.iso2}`] ?? Renames[raw] ?? raw;
-    return name.replace(/\s+/g, ' ').trim();
+    // The gazetteer's own spelling, accents kept, with the renames and the spellings above.
+    const raw = city.city.normalize('NFC');
+    const plain = ascii(raw);
+    const name = Renames[`${raw}|${city.iso2}`] ?? Renames[`${plain}|${city.iso2}`] ??
+                 Renames[raw] ?? Renames[plain] ?? Spellings[plain] ?? raw;
+    return cp437Form(name.replace(/\s+/g, ' ').trim());
 }
 
 function readCities(file) {
@@ -209,7 +268,7 @@ function readCities(file) {
     for (const c of all) {
         const name = displayName(c);
         // Names whose characters the place file could not hold as they are.
-        if (!/^[A-Za-z][A-Za-z .'-]*$/.test(name) || name.length > 24) continue;
+        if (!/^\p{L}[\p{L} .'-]*$/u.test(name) || name.length > 24) continue;
         if (!(c.pop > 0) || !c.timezone) continue;
         if (MisplacedEntries.has(`${name}|${c.lat.toFixed(2)}|${c.lng.toFixed(2)}`)) continue;
         const zone = ZoneOfCity[`${name}|${c.iso2}`] ?? CurrentZoneNames[c.timezone] ?? c.timezone;
@@ -384,7 +443,7 @@ const WorldCities = [
 function worldCities(cities) {
     return WorldCities.map((entry) => {
         const [name, country] = entry.split('|');
-        const city = cities.find((c) => c.name === name && c.country === country);
+        const city = cities.find((c) => ascii(c.name) === name && c.country === country);
         if (!city) throw new Error(`${entry} is not in the gazetteer`);
         return city;
     });
