@@ -2,6 +2,7 @@
 // meaning looked up in one constant message text.
 #include "common/abend.h"
 
+#include <cstdio>
 #include <string_view>
 
 #include "ega/ega.h"
@@ -58,6 +59,7 @@ constexpr uint8_t YellowOnBlack = 14;
 struct AbendState {
     common::ProgramName program = common::ProgramName::quivenal;
     dos::ExitHandler previousExitProc = nullptr;
+    std::string cause;
 };
 
 AbendState abendState;
@@ -93,8 +95,13 @@ std::string errorText(int code) {
 
 void installAbnormalEnd(ProgramName program) {
     abendState.program = program;
+    abendState.cause.clear();
     abendState.previousExitProc = dos::exitProc;
     dos::exitProc = abnormalEnd;
+}
+
+void setAbnormalEndCause(std::string line) {
+    abendState.cause = std::move(line);
 }
 
 void restorePreviousExitHandler() {
@@ -109,14 +116,19 @@ void abnormalEnd() {
     if (isQuivenal) console::setTextAttribute(YellowOnBlack);
     const int code = dos::exitCode;
     if (code <= 0 || code == dos::UserBreakCode) return;
-    if (isQuivenal) {
-        console::clearScreen();
-        console::write("Abnormal end to Quivenal, ");
-    } else {
-        console::write("Abnormal end to Regrid, ");
+    if (!isQuivenal) {
+        // The converter's report is on standard output, so its failure is told apart.
+        std::string text = "Abnormal end to Regrid, " + errorText(code) + "\n";
+        if (!abendState.cause.empty()) text += abendState.cause + "\n";
+        std::fflush(stdout);
+        std::fputs(text.c_str(), stderr);
+        std::fflush(stderr);
+        return;
     }
+    console::clearScreen();
+    console::write("Abnormal end to Quivenal, ");
     console::writeLine(errorText(code));
-    if (isQuivenal) console::writeLine("Please note conditions and contact author");
+    console::writeLine("Please note conditions and contact author");
 }
 
 } // namespace common

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "common/numbers.h"
@@ -178,6 +179,16 @@ std::string mapDamage(dos::File& file) {
         bounds += std::string(" ") + names[field] + " \"" + text + "\"";
     }
     return bounds;
+}
+
+std::string boundsFault(const MapHeader& header) {
+    constexpr const char* names[] = {"north", "south", "west", "east"};
+    for (int i = 0; i < 4; ++i) {
+        const std::string text = headerField(header, i + 1);
+        if (!textToReal(text))
+            return std::string("its ") + names[i] + " bound \"" + text + "\" is not a number";
+    }
+    return {};
 }
 
 void readMapPlanes(dos::File& file, MapHeader& header, bool useRam) {

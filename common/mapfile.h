@@ -45,6 +45,10 @@ int headerFieldLength(const MapHeader& header, int field);
 void setHeaderField(MapHeader& header, int field, std::string_view text);
 // A bound field read as a number, 0 when it is not one.
 double headerNumber(const MapHeader& header, int field);
+// Why the bounds of a header are not four numbers, in words; empty when fields 1 to 4 (north,
+// south, west, east) all read as numbers. The converter, which writes maps, asks this on top
+// of mapDamage, which reads a bound that is no number as 0.
+std::string boundsFault(const MapHeader& header);
 // Decimal text as a number: optional blanks, sign, digits, fraction and exponent; 0 for
 // anything else and for a value out of the range of a real.
 double parseNumber(std::string_view text);

@@ -413,12 +413,12 @@ const std::string& lastOpenFailure() {
 
 void openOrFail(File& file, std::string_view name, FileMode mode) {
     if (const int code = openForReading(file, name, mode))
-        fail(code, "cannot open " + std::string(name));
+        fail(code, std::string(name) + ": " + lastFailure);
 }
 
 void createOrFail(File& file, std::string_view name) {
     if (const int code = createForWriting(file, name))
-        fail(code, "cannot create " + std::string(name));
+        fail(code, std::string(name) + ": cannot create: " + lastFailure);
 }
 
 void readRecords(File& file, uint8_t* destination, int count) {
@@ -428,7 +428,9 @@ void readRecords(File& file, uint8_t* destination, int count) {
     if (count <= 0) return;
     const std::size_t bytes = static_cast<std::size_t>(count) * RecordBytes;
     if (std::fread(destination, 1, bytes, file.stream) != bytes)
-        fail(DiskReadError, "read past the end of " + file.hostPath);
+        fail(DiskReadError, file.hostPath + (std::ferror(file.stream)
+                                                 ? ": cannot read: " + reasonOfErrno(errno)
+                                                 : std::string(": ends before the records read")));
 }
 
 void writeRecords(File& file, const uint8_t* source, int count) {
@@ -436,7 +438,7 @@ void writeRecords(File& file, const uint8_t* source, int count) {
     if (count <= 0) return;
     const std::size_t bytes = static_cast<std::size_t>(count) * RecordBytes;
     if (std::fwrite(source, 1, bytes, file.stream) != bytes)
-        fail(DiskWriteError, "cannot write " + file.hostPath);
+        fail(DiskWriteError, file.hostPath + ": cannot write: " + reasonOfErrno(errno));
 }
 
 void seekRecord(File& file, long record) {
@@ -568,7 +570,7 @@ void closeFile(File& file) {
         isWritten = std::rename(tempPath.c_str(), hostPath.c_str()) == 0;
     if (!isWritten) {
         if (!tempPath.empty()) ::unlink(tempPath.c_str());
-        fail(DiskWriteError, "cannot write " + hostPath + ": " + reasonOfErrno(error));
+        fail(DiskWriteError, hostPath + ": cannot write: " + reasonOfErrno(error));
     }
 }
 

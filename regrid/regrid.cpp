@@ -3,10 +3,12 @@
 #include <string>
 
 #include "common/abend.h"
+#include "common/diagnostics.h"
 #include "common/mapfile.h"
 #include "ega/ega.h"
 #include "ega/pointer.h"
 #include "platform/pc.h"
+#include "regrid/plan.h"
 
 namespace regrid {
 
@@ -49,34 +51,65 @@ char toCapital(char c) {
     return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
 }
 
-// The name the host file system stores: as DOS does, a name ending in "." loses the dot.
-std::string storedName(const std::string& spec) {
-    std::size_t nameStart = 0;
-    for (std::size_t i = 0; i < spec.size(); ++i)
-        if (isPathEnd(spec[i])) nameStart = i + 1;
-    const std::string_view name = std::string_view(spec).substr(nameStart);
-    const bool isAllDots = name.find_first_not_of('.') == std::string_view::npos;
-    if (name.empty() || isAllDots || name.back() != '.') return spec;
-    return spec.substr(0, spec.size() - 1);
+// Two maps would meet in one file: each meeting is named and nothing is written.
+[[noreturn]] void endWithConflicts(const std::vector<Conflict>& conflicts) {
+    for (const Conflict& conflict : conflicts) warn(conflict.file, conflict.message);
+    warn("regrid", "two maps would meet in one file, so nothing was converted");
+    common::restorePreviousExitHandler();
+    dos::halt(1);
 }
 
-void convertEntry(const dos::SearchEntry& entry) {
+void convertPlanned(const PlannedMap& map) {
     RegridState& s = regridState;
-    s.inputSpec = s.inputPath + entry.name;
-    if (s.wildInput) s.outputSpec = wildOutputName(entry.name, s.outputPath, s.outputExt);
+    s.inputSpec = map.inputName;
+    if (s.wildInput) s.outputSpec = map.outputName;
     report("From " + s.inputSpec);
     report("To   " + s.outputSpec);
-    const int longestBlock = convertMap(s.inputSpec, s.outputSpec);
+    const int longestBlock = convertMap(map.inputHost, map.outputHost);
     if (longestBlock > MaxStagedBlockLength)
-        report(" Note: a plane block of " + std::to_string(longestBlock) +
-               " bytes, over 32767: loaders with a 32 KB staging window cannot read it");
+        warn(map.outputHost, "a plane block of " + std::to_string(longestBlock) +
+                                 " bytes, over 32767: loaders with a 32 KB staging window "
+                                 "cannot read it");
+}
+
+// Decodes the map into page 0 as the clock's loader does; a file that does not hold one is
+// run-time error 100, named.
+void readInput(const std::string& inputHost, mapfile::MapHeader& header) {
+    dos::File input;
+    if (const int code = dos::openForReading(input, inputHost, dos::FileMode::readRecords))
+        throw dos::RunError(code, inputHost + ": " + dos::lastOpenFailure());
+    try {
+        mapfile::readMapPlanes(input, header, true);
+    } catch (const dos::RunError& error) {
+        dos::abandonFile(input);
+        if (error.dosCode == dos::DiskReadError)
+            throw dos::RunError(error.dosCode,
+                                inputHost + ": not a map: it ends before its planes and header");
+        throw;
+    }
+    dos::closeFile(input);
+}
+
+void writeOutput(const std::string& outputHost, const mapfile::MapHeader& header, int& longest) {
+    dos::File output;
+    if (const int code = dos::createForWriting(output, outputHost))
+        throw dos::RunError(code, outputHost + ": " + dos::lastOpenFailure());
+    try {
+        longest = mapfile::writeMapPlanes(output);
+        dos::writeRecords(output, header.bytes.data(), 1);
+        dos::closeFile(output);
+    } catch (const dos::RunError&) {
+        dos::abandonFile(output);
+        throw;
+    }
 }
 
 } // namespace
 
 FileSpec splitSpec(std::string_view parameter) {
     FileSpec spec;
-    spec.text = std::string(parameter.substr(0, MaxSpecLength));
+    spec.typed = std::string(parameter);
+    spec.text = spec.typed;
     for (char& c : spec.text) c = toCapital(c);
     std::size_t pathLength = 0, dot = std::string::npos;
     for (std::size_t i = 0; i < spec.text.size(); ++i) {
@@ -89,8 +122,11 @@ FileSpec splitSpec(std::string_view parameter) {
         }
     }
     spec.path = spec.text.substr(0, pathLength);
-    if (dot != std::string::npos && dot + 1 < spec.text.size())
+    spec.typedPath = spec.typed.substr(0, pathLength);
+    if (dot != std::string::npos && dot + 1 < spec.text.size()) {
         spec.ext = spec.text.substr(dot + 1);
+        spec.typedExt = spec.typed.substr(dot + 1);
+    }
     return spec;
 }
 
@@ -109,16 +145,15 @@ std::string wildOutputName(std::string_view entryName, std::string_view outputPa
     return name + std::string(outputExt);
 }
 
-int convertMap(const std::string& inputName, const std::string& outputName) {
+int convertMap(const std::string& inputHost, const std::string& outputHost) {
     RegridState& s = regridState;
     ega::enterGraphics();
-    dos::File input;
-    dos::openOrFail(input, inputName, dos::FileMode::readRecords);
     mapfile::MapHeader header;
-    mapfile::readMapPlanes(input, header, true);
-    dos::closeFile(input);
-
+    readInput(inputHost, header);
     mapfile::normaliseHeader(header);
+    if (const std::string fault = mapfile::boundsFault(header); !fault.empty())
+        throw dos::RunError(dos::DiskReadError, inputHost + ": not a map: " + fault);
+
     s.inputFormat = formatOfMarker(mapfile::headerField(header, mapfile::MarkerField));
     s.outputFormat = s.inputFormat == QuivenalNFormat ? QuivenalNFormat : Quivenal1Format;
     if (s.inputFormat == Quivenal0Format) {
@@ -126,12 +161,8 @@ int convertMap(const std::string& inputName, const std::string& outputName) {
         ega::recolourPage(4, 0);
         mapfile::setHeaderField(header, mapfile::MarkerField, "!1");
     }
-
-    dos::File output;
-    dos::createOrFail(output, storedName(outputName));
-    const int longestBlock = mapfile::writeMapPlanes(output);
-    dos::writeRecords(output, header.bytes.data(), 1);
-    dos::closeFile(output);
+    int longestBlock = 0;
+    writeOutput(outputHost, header, longestBlock);
     ega::leaveGraphics();
     return longestBlock;
 }
@@ -162,6 +193,11 @@ void runRegrid() {
     s.outputSpec = output.text;
     s.outputPath = output.path;
     s.outputExt = output.ext;
+    s.typedInputSpec = input.typed;
+    s.typedInputPath = input.typedPath;
+    s.typedOutputSpec = output.typed;
+    s.typedOutputPath = output.typedPath;
+    s.typedOutputExt = output.typedExt;
     s.inputFormat = s.outputFormat = FromFileFormat;
     if (s.outputFormat == FromFileFormat) s.outputFormat = Quivenal1Format;
 
@@ -179,12 +215,15 @@ void runRegrid() {
                      " nothing was converted");
     ega::setDefaults();
 
-    dos::Search search;
-    dos::SearchEntry entry;
-    int result = dos::findFirst(search, s.inputSpec, dos::AnyFileAttributes, entry);
-    while (result == 0) {
-        convertEntry(entry);
-        result = dos::findNext(search, entry);
+    // Every input and output is known and checked before the first file is written.
+    try {
+        const RunPlan plan = planRun(s);
+        if (!plan.conflicts.empty()) endWithConflicts(plan.conflicts);
+        if (plan.maps.empty()) warn(s.typedInputSpec, "no file matches, so nothing was converted");
+        for (const PlannedMap& map : plan.maps) convertPlanned(map);
+    } catch (const dos::RunError& error) {
+        common::setAbnormalEndCause(error.what());
+        throw;
     }
     common::restorePreviousExitHandler();
 }

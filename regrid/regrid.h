@@ -8,8 +8,6 @@
 
 namespace regrid {
 
-constexpr std::size_t MaxSpecLength = 80;
-
 // Indexes into formatNames.
 constexpr int PcPaintFormat = 0;
 constexpr int Quivenal0Format = 1;
@@ -26,6 +24,9 @@ struct RegridState {
     std::string inputSpec, outputSpec; // in capitals; then each input's and output's name
     std::string inputPath, outputPath; // up to and including the last "\", ":" or "/"
     std::string inputExt, outputExt;   // after the last "." of the name part
+    // The parameters as typed: files are looked up in this spelling first.
+    std::string typedInputSpec, typedOutputSpec;
+    std::string typedInputPath, typedOutputPath, typedOutputExt;
     bool wildInput = false;
     int inputFormat = FromFileFormat;
     int outputFormat = FromFileFormat;
@@ -35,10 +36,11 @@ extern RegridState regridState;
 
 void resetRegrid();
 
-// A parameter as the converter takes it: cut to 80 characters, in capitals, with its path and
-// extension.
+// A parameter as the converter takes it: whole, in capitals, with its path and extension;
+// and the same parts as typed.
 struct FileSpec {
     std::string text, path, ext;
+    std::string typed, typedPath, typedExt;
 };
 FileSpec splitSpec(std::string_view parameter);
 
@@ -52,12 +54,16 @@ std::string wildOutputName(std::string_view entryName, std::string_view outputPa
 // The kind a normalised marker names: "!1", "!N", or else "Quivenal 0".
 int formatOfMarker(std::string_view marker);
 
-// One map: decoded into page 0, its header normalised, recoloured when it is of the old kind,
-// written under outputName (a replaced file is put in place only when complete). Sets the
-// formats in regridState; returns the longest plane block written.
-int convertMap(const std::string& inputName, const std::string& outputName);
+// One map, host file to host file: decoded into page 0 and checked as the clock's loader reads
+// it, its header normalised, recoloured when it is of the old kind, and written (a replaced
+// file is put in place only when complete). Sets the formats in regridState; returns the
+// longest plane block written. A failure is a dos::RunError whose text names the file and the
+// cause: 100 for an input that is not a map (its planes end early, or its bounds make no map).
+int convertMap(const std::string& inputHost, const std::string& outputHost);
 
-// The whole run on dos::paramStr(1..paramCount()); ends through dos::halt for the usage text.
+// The whole run on dos::paramStr(1..paramCount()): the report, the plan of every input and
+// output, and the conversions. Ends through dos::halt with 1 for the usage text and for a plan
+// in which two maps would meet in one file (nothing written; each named on standard error).
 void runRegrid();
 
 } // namespace regrid

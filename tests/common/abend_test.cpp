@@ -65,8 +65,6 @@ TEST_F(AbnormalEndTest, ReportsTheCodeAndItsMessage) {
         {ProgramName::quivenal, 1, "Abnormal end to Quivenal, Error 1 ????", note, 14},
         {ProgramName::quivenal, 207,
          "Abnormal end to Quivenal, Error 207, Invalid floating point operation", note, 14},
-        {ProgramName::regrid, 2, "Abnormal end to Regrid, Error 2, File not found", "", 0x07},
-        {ProgramName::regrid, 254, "Abnormal end to Regrid, Error 254 ????", "", 0x07},
     };
     for (const auto& c : cases) {
         SetUp();
@@ -81,6 +79,33 @@ TEST_F(AbnormalEndTest, ReportsTheCodeAndItsMessage) {
         EXPECT_FALSE(ega::egaState.keepVideoMemory);
         EXPECT_EQ(adapter::card.planes[1][adapter::Page1Offset + 5], 0) << c.code;
         // The chain goes on with the handler that was there before.
+        EXPECT_EQ(dos::exitProc, previousHandler);
+    }
+}
+
+// The converter's report is on standard output: its abnormal end goes to standard error, with
+// the line naming the file and the cause when there is one, and the text screen stays empty.
+TEST_F(AbnormalEndTest, TheConverterReportsOnStandardError) {
+    struct Case {
+        int code;
+        const char* cause;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {2, "", "Abnormal end to Regrid, Error 2, File not found\n"},
+        {254, "", "Abnormal end to Regrid, Error 254 ????\n"},
+        {100, "B.EGA: not a map",
+         "Abnormal end to Regrid, Error 100, Disk read error\nB.EGA: not a map\n"},
+    };
+    for (const auto& c : cases) {
+        SetUp();
+        common::installAbnormalEnd(ProgramName::regrid);
+        common::setAbnormalEndCause(c.cause);
+        ::testing::internal::CaptureStderr();
+        dos::exitCode = c.code;
+        common::abnormalEnd();
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.expected);
+        for (int row = 1; row <= console::Rows; ++row) EXPECT_EQ(trimmedLine(row), "") << c.code;
         EXPECT_EQ(dos::exitProc, previousHandler);
     }
 }

@@ -1,186 +1,14 @@
 // REGRID run as a user runs it: fixture maps written with the map codec, build/regrid run in
 // a scratch directory, and the report, the exit code and the files it leaves checked.
-#include <gtest/gtest.h>
-#include <sys/wait.h>
-
-#include <algorithm>
-#include <array>
-#include <cstdint>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
 
-#include "common/mapfile.h"
-#include "ega/ega.h"
-#include "platform/adapter.h"
-#include "platform/pc.h"
+#include "e2e/regrid_fixture.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-using Bytes = std::vector<uint8_t>;
-constexpr int PlaneSize = mapfile::DecodedPlaneBytes;
-
-struct Picture {
-    std::array<Bytes, 4> planes{Bytes(PlaneSize), Bytes(PlaneSize), Bytes(PlaneSize),
-                                Bytes(PlaneSize)};
-    mapfile::MapHeader header;
-};
-
-int pixelColour(const Picture& p, int x, int y) {
-    const int offset = y * 80 + x / 8, bit = 0x80 >> (x % 8);
-    int colour = 0;
-    for (int plane = 0; plane < 4; ++plane)
-        if (p.planes[size_t(plane)][size_t(offset)] & bit) colour |= 1 << plane;
-    return colour;
-}
-
-void setPixelColour(Picture& p, int x, int y, int colour) {
-    const int offset = y * 80 + x / 8, bit = 0x80 >> (x % 8);
-    for (int plane = 0; plane < 4; ++plane) {
-        uint8_t& b = p.planes[size_t(plane)][size_t(offset)];
-        b = uint8_t((colour >> plane) & 1 ? b | bit : b & ~bit);
-    }
-}
-
-// Every colour 0..7 in bands whose edges fall inside bytes: runs and other bytes mixed.
-Picture stripes(const char* marker) {
-    Picture p;
-    for (int y = 0; y < 350; ++y)
-        for (int x = 0; x < 640; ++x) setPixelColour(p, x, y, (x / 37 + y / 25) % 8);
-    mapfile::setHeaderField(p.header, 1, "90");
-    mapfile::setHeaderField(p.header, 2, "-90");
-    mapfile::setHeaderField(p.header, 3, "-180");
-    mapfile::setHeaderField(p.header, 4, "180");
-    mapfile::setHeaderField(p.header, mapfile::MarkerField, marker);
-    return p;
-}
-
-// The old convention brought to the current one, pixel by pixel: 6 to 3, then 4 to 0.
-Picture recoloured(Picture p) {
-    for (int y = 0; y < 350; ++y)
-        for (int x = 0; x < 640; ++x) {
-            int c = pixelColour(p, x, y);
-            if (c == 6) c = 3;
-            if (c == 4) c = 0;
-            setPixelColour(p, x, y, c);
-        }
-    return p;
-}
-
-void writeMap(const fs::path& path, const Picture& p) {
-    dos::File file;
-    dos::createOrFail(file, path.string());
-    for (const Bytes& plane : p.planes) mapfile::encodePlane(file, plane.data());
-    dos::writeRecords(file, p.header.bytes.data(), 1);
-    dos::closeFile(file);
-}
-
-// Decodes a map file as the clock's loader does, staging in display memory or in the heap.
-Picture readMap(const fs::path& path, bool useRam = true) {
-    adapter::resetCard();
-    ega::resetEga();
-    ega::setDefaults();
-    ega::enterGraphics();
-    Picture p;
-    dos::File file;
-    dos::openOrFail(file, path.string(), dos::FileMode::readRecords);
-    mapfile::readMapPlanes(file, p.header, useRam);
-    dos::closeFile(file);
-    for (int plane = 0; plane < 4; ++plane)
-        std::copy_n(adapter::card.planes[size_t(plane)].begin(), PlaneSize,
-                    p.planes[size_t(plane)].begin());
-    return p;
-}
-
-Bytes readBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void writeBytes(const fs::path& path, const Bytes& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-}
-
-Bytes mapBytes(const Picture& p, const fs::path& scratch) {
-    writeMap(scratch, p);
-    Bytes bytes = readBytes(scratch);
-    fs::remove(scratch);
-    return bytes;
-}
-
-std::string shellQuoted(const std::string& s) {
-    std::string q = "'";
-    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
-
-struct RegridResult {
-    int exitCode = -1;
-    std::string output;
-    std::vector<std::string> lines;
-};
-
-class RegridRun : public ::testing::Test {
-  protected:
-    fs::path base, work;
-
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "regrid-e2e-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        base = pattern;
-        work = base / "work";
-        fs::create_directory(work);
-        dos::setDataPath({});
-    }
-    void TearDown() override { fs::remove_all(base); }
-
-    // Runs build/regrid in the work directory; `limit` is a shell prefix such as "ulimit -f 40;".
-    RegridResult regrid(const std::vector<std::string>& arguments, const std::string& limit = "") {
-        std::string command = "cd " + shellQuoted(work.string()) + " && " + limit + " exec " +
-                              shellQuoted(std::string(QUIVENAL_BINARY_DIR) + "/regrid");
-        for (const auto& a : arguments) command += " " + shellQuoted(a);
-        command += " > " + shellQuoted((base / "stdout").string()) + " 2>&1";
-        const int status = std::system(("sh -c " + shellQuoted(command)).c_str());
-        RegridResult run;
-        run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
-        const Bytes out = readBytes(base / "stdout");
-        run.output.assign(out.begin(), out.end());
-        std::string line;
-        for (char c : run.output) {
-            if (c == '\n')
-                run.lines.push_back(line), line.clear();
-            else
-                line += c;
-        }
-        if (!line.empty()) run.lines.push_back(line);
-        return run;
-    }
-
-    // Every file under the work directory, with its bytes.
-    std::vector<std::pair<std::string, Bytes>> snapshot() const {
-        std::vector<std::pair<std::string, Bytes>> files;
-        for (const auto& e : fs::recursive_directory_iterator(work))
-            files.emplace_back(fs::relative(e.path(), work).string(),
-                               e.is_regular_file() ? readBytes(e.path()) : Bytes{});
-        std::sort(files.begin(), files.end());
-        return files;
-    }
-    std::set<std::string> names(const fs::path& dir) const {
-        std::set<std::string> result;
-        for (const auto& e : fs::directory_iterator(dir)) result.insert(e.path().filename());
-        return result;
-    }
-};
-
-bool contains(const RegridResult& run, const std::string& line) {
-    return std::find(run.lines.begin(), run.lines.end(), line) != run.lines.end();
-}
+using namespace regridtest;
 
 const std::vector<std::string> usageLines = {
     "REGRID [input file spec] [output file spec]",
@@ -269,6 +97,8 @@ TEST_F(RegridRun, FindingNothingReportsOnlyTheSpecs) {
     const RegridResult run = regrid({"MAP*.EGA", "NEW/*.MAP"});
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.lines.size(), 6u) << run.output;
+    EXPECT_EQ(run.errors,
+              std::vector<std::string>{"MAP*.EGA: no file matches, so nothing was converted"});
     EXPECT_TRUE(fs::is_empty(work));
 }
 
@@ -335,19 +165,23 @@ TEST_F(RegridRun, NormalisesEveryOutputHeader) {
             std::copy(bytes.begin(), bytes.end(), raw.bytes.begin() + f * 8);
         };
         for (int f = 0; f < 16; ++f) field(f, {0});
-        field(0, {200, 'a', 'b'});                   // length above 7: empty
-        field(1, {2, '9', '0'});                     // junk after the text goes
-        field(2, {3, 'a', '\t', 'b'});               // a tab: empty
-        field(3, {3, 'a', 'b', 'c', 'x', 'y', 'z'}); // three characters, then four zeros
-        field(4, {7, '1', '2', '3', '4', '5', '6', '7'});
-        field(5, {1, 127}); // DEL is not printable
+        field(0, {200, 'a', 'b'});    // length above 7: empty
+        field(1, {2, '9', '0'});      // junk after the text goes
+        field(2, {3, '-', '9', '0'}); // the bounds make a map
+        field(3, {4, '-', '1', '8', '0'});
+        field(4, {7, '1', '8', '0', '.', '0', '0', '0'});
+        field(5, {3, 'a', '\t', 'b'});               // a tab: empty
+        field(6, {3, 'a', 'b', 'c', 'x', 'y', 'z'}); // three characters, then four zeros
+        field(7, {1, 127});                          // DEL is not printable
         field(12, marker);
         return raw;
     };
     std::vector<Bytes> expected(16, Bytes(8, 0));
     expected[1] = {2, '9', '0', 0, 0, 0, 0, 0};
-    expected[3] = {3, 'a', 'b', 'c', 0, 0, 0, 0};
-    expected[4] = {7, '1', '2', '3', '4', '5', '6', '7'};
+    expected[2] = {3, '-', '9', '0', 0, 0, 0, 0};
+    expected[3] = {4, '-', '1', '8', '0', 0, 0, 0};
+    expected[4] = {7, '1', '8', '0', '.', '0', '0', '0'};
+    expected[6] = {3, 'a', 'b', 'c', 0, 0, 0, 0};
     expected[12] = {2, '!', '1', 0, 0, 0, 0, 0};
 
     // Without a marker the map is of the old kind and recoloured; with "!1" it keeps its
@@ -445,7 +279,7 @@ TEST_F(RegridRun, EndsAtADamagedMapAfterWritingTheOnesBefore) {
         writeBytes(work / "C.EGA", good);
         const RegridResult run = regrid({"*.EGA", "OUT/*.EGA"});
         EXPECT_EQ(run.exitCode, c.exitCode) << c.what << "\n" << run.output;
-        EXPECT_TRUE(contains(run, c.message)) << c.what << "\n" << run.output;
+        EXPECT_TRUE(saysError(run, c.message)) << c.what << "\n" << run.output;
         EXPECT_EQ(names(work / "OUT"), std::set<std::string>{"A.EGA"}) << c.what;
         EXPECT_EQ(readMap(work / "OUT/A.EGA").planes, recoloured(stripes("!0")).planes) << c.what;
         EXPECT_EQ(readBytes(work / "B.EGA"), c.bytes) << c.what;
@@ -489,7 +323,8 @@ TEST_F(RegridRun, CreatesNoOutputFromAWildCardNameAlone) {
     // A plain input with a wild-card output: the name is taken as typed and cannot be made.
     const RegridResult plain = regrid({"MAP1.EGA", "NEW/*.MAP"});
     EXPECT_EQ(plain.exitCode, 3) << plain.output;
-    EXPECT_TRUE(contains(plain, "Abnormal end to Regrid, Error 3, Path not found")) << plain.output;
+    EXPECT_TRUE(saysError(plain, "Abnormal end to Regrid, Error 3, Path not found"))
+        << plain.output;
     // An output directory that is not there is not made.
     const RegridResult missing = regrid({"MAP*.EGA", "GONE/*.MAP"});
     EXPECT_EQ(missing.exitCode, 3) << missing.output;
@@ -511,7 +346,7 @@ TEST_F(RegridRun, AnInterruptedReplaceLeavesTheOriginal) {
     for (const char* output : {"MAP1.EGA", "OLD.EGA"}) {
         const RegridResult run = regrid({"MAP1.EGA", output}, "ulimit -f 64; trap '' XFSZ;");
         EXPECT_EQ(run.exitCode, 101) << output << "\n" << run.output;
-        EXPECT_TRUE(contains(run, "Abnormal end to Regrid, Error 101, Disk write error"))
+        EXPECT_TRUE(saysError(run, "Abnormal end to Regrid, Error 101, Disk write error"))
             << run.output;
         EXPECT_EQ(snapshot(), before) << output;
     }

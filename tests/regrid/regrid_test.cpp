@@ -37,11 +37,15 @@ TEST(RegridSpec, SplitsPathAndExtension) {
     }
 }
 
-TEST(RegridSpec, IsCutToEightyCharacters) {
-    const std::string longName(100, 'a');
-    const FileSpec spec = splitSpec(longName + ".ega");
-    EXPECT_EQ(spec.text, std::string(80, 'A'));
-    EXPECT_EQ(spec.ext, "");
+// A parameter is taken whole, however long, and keeps its typed spelling beside the capitals.
+TEST(RegridSpec, IsTakenWholeAndAsTyped) {
+    const std::string directory(71, 'l');
+    const FileSpec spec = splitSpec(directory + "/Keep.ega.new");
+    EXPECT_EQ(spec.text, std::string(71, 'L') + "/KEEP.EGA.NEW");
+    EXPECT_EQ(spec.ext, "NEW");
+    EXPECT_EQ(spec.typed, directory + "/Keep.ega.new");
+    EXPECT_EQ(spec.typedPath, directory + "/");
+    EXPECT_EQ(spec.typedExt, "new");
 }
 
 TEST(RegridSpec, NamesOutputsOfAWildCardRun) {

@@ -1,0 +1,308 @@
+// REGRID given what would lose, misplace or silently skip a file: two inputs on one output,
+// long and case-twin names, protected files, missing files, inputs that are no maps, special
+// files, leftovers of killed runs, a run killed at random moments and a full disk. Each run is
+// checked by its exit code, its messages and every file it leaves.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <chrono>
+#include <functional>
+#include <map>
+#include <random>
+#include <thread>
+
+#include "e2e/regrid_fixture.h"
+
+namespace {
+
+using namespace regridtest;
+
+struct FileState {
+    Bytes bytes; // of a regular file
+    unsigned mode = 0;
+    bool operator==(const FileState&) const = default;
+};
+// Every entry under a directory by its relative path: directories, FIFOs and files.
+using DirectoryState = std::map<std::string, FileState>;
+
+DirectoryState stateOf(const fs::path& directory) {
+    DirectoryState state;
+    for (const auto& entry : fs::recursive_directory_iterator(directory)) {
+        struct stat info {};
+        if (::lstat(entry.path().c_str(), &info) != 0) continue;
+        FileState file;
+        file.mode = info.st_mode;
+        if (S_ISREG(info.st_mode)) file.bytes = readBytes(entry.path());
+        state[fs::relative(entry.path(), directory).string()] = file;
+    }
+    return state;
+}
+
+std::string describe(const DirectoryState& state) {
+    std::string text;
+    for (const auto& [name, file] : state)
+        text += name + " mode " + std::to_string(file.mode & 07777) + " " +
+                std::to_string(file.bytes.size()) + " bytes\n";
+    return text;
+}
+
+unsigned newFileMode() {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return S_IFREG | (0666 & ~mask);
+}
+
+// A map of the old kind, a second picture of the new kind, and what the converter makes of
+// each: the old one recoloured and marked "!1", the new one byte for byte the same.
+struct Maps {
+    Bytes oldKind, converted, newKind, random, flat;
+};
+
+Maps makeMaps(const fs::path& scratch) {
+    Maps maps;
+    maps.oldKind = mapBytes(stripes("!0"), scratch);
+    Picture converted = recoloured(stripes("!0"));
+    mapfile::setHeaderField(converted.header, mapfile::MarkerField, "!1");
+    maps.converted = mapBytes(converted, scratch);
+    Picture other = stripes("!1");
+    for (int x = 0; x < 640; ++x) setPixelColour(other, x, 100, 5);
+    maps.newKind = mapBytes(other, scratch);
+    std::mt19937 random(15);
+    maps.random.resize(1 << 20);
+    for (uint8_t& b : maps.random) b = uint8_t(random());
+    Picture flat = stripes("!0");
+    mapfile::setHeaderField(flat.header, 2, "90"); // south the same as north
+    maps.flat = mapBytes(flat, scratch);
+    return maps;
+}
+
+class RegridSafety : public RegridRun {
+  protected:
+    void put(const std::string& name, const Bytes& bytes, unsigned mode = 0) {
+        fs::create_directories((work / name).parent_path());
+        writeBytes(work / name, bytes);
+        if (mode != 0) ::chmod((work / name).c_str(), mode);
+    }
+};
+
+const std::string NothingConverted =
+    "regrid: two maps would meet in one file, so nothing was converted";
+const std::string LongDirectory(71, 'L');
+
+TEST_F(RegridSafety, EachFaultEndsWithAClearMessageAndLeavesTheOtherFiles) {
+    const Maps maps = makeMaps(base / "scratch");
+    const auto same = [](DirectoryState&) {};
+    struct Case {
+        const char* what;
+        std::function<void()> setUp;
+        std::vector<std::string> arguments;
+        int exitCode;
+        // Standard error line by line; a line ending in "*" is matched up to there.
+        std::vector<std::string> errors;
+        std::function<void(DirectoryState&)> change; // what the run does to the directory
+    };
+    const Case cases[] = {
+        {"two inputs, one output",
+         [&] { put("MAP1.EGA", maps.newKind), put("MAP1.OLD", maps.oldKind); },
+         {"MAP1.*", "*.EGA"},
+         1,
+         {"MAP1.EGA: both MAP1.EGA and MAP1.OLD would be written here", NothingConverted},
+         same},
+        {"names cut at their first dot",
+         [&] { put("MAP1.A.EGA", maps.newKind), put("MAP1.B.EGA", maps.oldKind); },
+         {"*.EGA", "*.EGA"},
+         1,
+         {"MAP1.EGA: both MAP1.A.EGA and MAP1.B.EGA would be written here", NothingConverted},
+         same},
+        {"case twins",
+         [&] { put("MAP1.EGA", maps.newKind), put("map1.ega", maps.oldKind); },
+         {"MAP1.*", "*.EGA"},
+         1,
+         {"MAP1.EGA: both MAP1.EGA and map1.ega would be written here", NothingConverted},
+         same},
+        {"an output that is an input still to be read",
+         [&] { put("MAP1.A", maps.oldKind), put("MAP1.EGA", maps.newKind); },
+         {"MAP1.*", "*.EGA"},
+         1,
+         {"MAP1.EGA: the output of MAP1.A would replace the input MAP1.EGA",
+          "MAP1.EGA: both MAP1.A and MAP1.EGA would be written here", NothingConverted},
+         same},
+        {"a long path is taken whole",
+         [&] {
+             put(LongDirectory + "/MAP1.EGA", maps.oldKind);
+             put(LongDirectory + "/KEEP.EGA", maps.newKind);
+         },
+         {LongDirectory + "/MAP1.EGA", LongDirectory + "/KEEP.EGA.new"},
+         0,
+         {},
+         [&](DirectoryState& s) {
+             s[LongDirectory + "/KEEP.EGA.NEW"] = {maps.converted, newFileMode()};
+         }},
+        {"a name too long for the host",
+         [&] { put("MAP1.EGA", maps.oldKind); },
+         {"MAP1.EGA", std::string(300, 'n') + ".ega"},
+         3,
+         {"Abnormal end to Regrid, Error 3, Path not found",
+          std::string(300, 'n') + ".ega: a name longer than this system allows"},
+         same},
+        {"the directory spelled as typed",
+         [&] {
+             put("MAP000.EGA", maps.oldKind);
+             fs::create_directories(work / "out");
+             put("OUT/NEW.EGA", maps.newKind);
+         },
+         {"MAP000.EGA", "out/new.ega"},
+         0,
+         {},
+         [&](DirectoryState& s) {
+             s["out/NEW.EGA"] = {maps.converted, newFileMode()};
+         }},
+        {"the file spelled as typed",
+         [&] {
+             put("MAP000.EGA", maps.oldKind);
+             put("out/new.ega", maps.newKind);
+             put("out/NEW.EGA", maps.newKind);
+         },
+         {"MAP000.EGA", "out/new.ega"},
+         0,
+         {},
+         [&](DirectoryState& s) { s["out/new.ega"].bytes = maps.converted; }},
+        {"a read-only map",
+         [&] { put("MAP1.EGA", maps.oldKind, 0444); },
+         {"MAP1.EGA", "MAP1.EGA"},
+         5,
+         {"Abnormal end to Regrid, Error 5, File access denied",
+          "MAP1.EGA: write-protected, so not replaced"},
+         same},
+        {"a read-only map late in a batch",
+         [&] { put("A.EGA", maps.oldKind), put("B.EGA", maps.oldKind, 0444); },
+         {"*.EGA", "*.EGA"},
+         5,
+         {"Abnormal end to Regrid, Error 5, File access denied",
+          "B.EGA: write-protected, so not replaced"},
+         same},
+        {"a private map stays private",
+         [&] { put("MAP1.EGA", maps.oldKind, 0600); },
+         {"MAP1.EGA", "MAP1.EGA"},
+         0,
+         {},
+         [&](DirectoryState& s) { s["MAP1.EGA"].bytes = maps.converted; }},
+        {"a plain name that is not there",
+         [&] { put("MAP1.EGA", maps.oldKind); },
+         {"NOPE.EGA", "X.EGA"},
+         2,
+         {"Abnormal end to Regrid, Error 2, File not found", "NOPE.EGA: no such file"},
+         same},
+        {"a pattern in a directory that is not there",
+         [&] { put("MAP1.EGA", maps.oldKind); },
+         {"NODIR/*.EGA", "*.NEW"},
+         3,
+         {"Abnormal end to Regrid, Error 3, Path not found", "NODIR/*.EGA: no such directory"},
+         same},
+        {"an output directory that is not there",
+         [&] { put("MAP1.EGA", maps.oldKind); },
+         {"MAP1.EGA", "GONE/X.EGA"},
+         3,
+         {"Abnormal end to Regrid, Error 3, Path not found",
+          "GONE/X.EGA: no such directory (an output directory must exist)"},
+         same},
+        {"a pattern that matches nothing",
+         [&] { put("MAP1.EGA", maps.oldKind); },
+         {"X*.EGA", "*.NEW"},
+         0,
+         {"X*.EGA: no file matches, so nothing was converted"},
+         same},
+        {"random bytes in a batch",
+         [&] {
+             put("A.EGA", maps.oldKind), put("B.EGA", maps.random);
+             put("C.EGA", maps.oldKind), fs::create_directories(work / "OUT");
+         },
+         {"*.EGA", "OUT/*.EGA"},
+         100,
+         {"Abnormal end to Regrid, Error 100, Disk read error", "B.EGA: not a map: *"},
+         [&](DirectoryState& s) {
+             s["OUT/A.EGA"] = {maps.converted, newFileMode()};
+         }},
+        {"bounds that enclose nothing",
+         [&] { put("FLAT.EGA", maps.flat); },
+         {"FLAT.EGA", "NEW.EGA"},
+         100,
+         {"Abnormal end to Regrid, Error 100, Disk read error",
+          "FLAT.EGA: not a map: its north and south bounds are the same"},
+         same},
+        {"a device",
+         [&] {},
+         {"/dev/zero", "ZERO.EGA"},
+         5,
+         {"Abnormal end to Regrid, Error 5, File access denied",
+          "/dev/zero: a device, not a regular file"},
+         same},
+        {"a FIFO named",
+         [&] { ::mkfifo((work / "PIPE.EGA").c_str(), 0644); },
+         {"PIPE.EGA", "OUT.EGA"},
+         5,
+         {"Abnormal end to Regrid, Error 5, File access denied",
+          "PIPE.EGA: a FIFO, not a regular file"},
+         same},
+        {"a FIFO matched",
+         [&] {
+             put("A.EGA", maps.oldKind), fs::create_directories(work / "OUT");
+             ::mkfifo((work / "P.EGA").c_str(), 0644);
+         },
+         {"*.EGA", "OUT/*.EGA"},
+         5,
+         {"Abnormal end to Regrid, Error 5, File access denied",
+          "P.EGA: a FIFO, not a regular file"},
+         [&](DirectoryState& s) {
+             s["OUT/A.EGA"] = {maps.converted, newFileMode()};
+         }},
+        {"what a killed run left",
+         [&] {
+             put("MAP1.EGA", maps.oldKind);
+             put(std::string(dos::TemporaryPrefix) + "MAP1.EGA.4321",
+                 Bytes(maps.converted.begin(), maps.converted.begin() + 300), 0600);
+         },
+         {"*.*", "*.NEW"},
+         0,
+         {},
+         [&](DirectoryState& s) {
+             s["MAP1.NEW"] = {maps.converted, newFileMode()};
+         }},
+    };
+    for (const auto& c : cases) {
+        fs::remove_all(work);
+        fs::create_directories(work);
+        c.setUp();
+        DirectoryState expected = stateOf(work);
+        c.change(expected);
+        const RegridResult run = regrid(c.arguments);
+        EXPECT_EQ(run.exitCode, c.exitCode) << c.what << "\n" << run.output;
+        // The report alone is on standard output: the six lines, then From and To.
+        ASSERT_GE(run.lines.size(), 6u) << c.what;
+        std::string inputSpec = c.arguments[0];
+        for (char& ch : inputSpec) ch = char(std::toupper(static_cast<unsigned char>(ch)));
+        EXPECT_EQ(run.lines[0], "Input Spec =" + inputSpec) << c.what;
+        for (const auto& line : run.lines)
+            EXPECT_TRUE(line.find(": ") == std::string::npos && !line.starts_with("Abnormal"))
+                << c.what << ": " << line;
+        ASSERT_EQ(run.errors.size(), c.errors.size()) << c.what << "\n" << run.output;
+        for (std::size_t i = 0; i < c.errors.size(); ++i) {
+            const std::string& want = c.errors[i];
+            if (want.ends_with('*'))
+                EXPECT_TRUE(run.errors[i].starts_with(want.substr(0, want.size() - 1)))
+                    << c.what << ": " << run.errors[i];
+            else
+                EXPECT_EQ(run.errors[i], want) << c.what;
+        }
+        const DirectoryState after = stateOf(work);
+        EXPECT_TRUE(after == expected) << c.what << "\nexpected:\n"
+                                       << describe(expected) << "found:\n"
+                                       << describe(after);
+    }
+}
+
+} // namespace
