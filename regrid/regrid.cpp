@@ -79,12 +79,11 @@ void readInput(const std::string& inputHost, mapfile::MapHeader& header) {
     if (const int code = dos::openForReading(input, inputHost, dos::FileMode::readRecords))
         throw dos::RunError(code, inputHost + ": " + dos::lastOpenFailure());
     try {
+        if (const std::string damage = mapfile::mapDamage(input); !damage.empty())
+            throw dos::RunError(dos::DiskReadError, inputHost + ": not a map: " + damage);
         mapfile::readMapPlanes(input, header, true);
     } catch (const dos::RunError& error) {
         dos::abandonFile(input);
-        if (error.dosCode == dos::DiskReadError)
-            throw dos::RunError(error.dosCode,
-                                inputHost + ": not a map: it ends before its planes and header");
         throw;
     }
     dos::closeFile(input);

@@ -232,7 +232,8 @@ TEST_F(RegridSafety, EachFaultEndsWithAClearMessageAndLeavesTheOtherFiles) {
          {"FLAT.EGA", "NEW.EGA"},
          100,
          {"Abnormal end to Regrid, Error 100, Disk read error",
-          "FLAT.EGA: not a map: its north and south bounds are the same"},
+          "FLAT.EGA: not a map: its bounds enclose no area: north \"90\" south \"90\" west "
+          "\"-180\" east \"180\""},
          same},
         {"a device",
          [&] {},
