@@ -375,10 +375,17 @@ int createForWriting(File& file, std::string_view name) {
     std::string leaf = split.leaf;
     std::string found;
     if (findEntry(directory, leaf, found)) leaf = found;
-    const std::string hostPath = joinPath(directory, leaf);
+    return createHostFile(file, joinPath(directory, leaf));
+}
+
+int createHostFile(File& file, const std::string& hostPath) {
+    if (file.mode != FileMode::closed) abandonFile(file);
     if (isDirectory(hostPath)) return failed(AccessDenied, "a directory, not a file");
     if (isWriteProtected(hostPath)) return failed(AccessDenied, "write-protected");
-    const std::string hostDirectory = directory.empty() ? "." : directory;
+    const std::size_t slash = hostPath.rfind('/');
+    const std::string hostDirectory =
+        slash == std::string::npos ? "." : hostPath.substr(0, slash + 1);
+    const std::string leaf = slash == std::string::npos ? hostPath : hostPath.substr(slash + 1);
 
     // An unnamed file in the target's directory; a named temporary file where the file
     // system has no unnamed ones.
@@ -402,6 +409,20 @@ int createForWriting(File& file, std::string_view name) {
     file.mode = FileMode::writeRecords;
     file.hostPath = hostPath;
     file.tempPath = temp;
+    track(file);
+    lastFailure.clear();
+    return 0;
+}
+
+int openHostFile(File& file, const std::string& hostPath, FileMode mode) {
+    if (file.mode != FileMode::closed) abandonFile(file);
+    std::FILE* stream = nullptr;
+    std::string why;
+    if (const int code = openRegularFile(hostPath, stream, why)) return failed(code, why);
+    file.stream = stream;
+    file.mode = mode == FileMode::readText ? FileMode::readText : FileMode::readRecords;
+    file.hostPath = hostPath;
+    file.tempPath.clear();
     track(file);
     lastFailure.clear();
     return 0;

@@ -49,7 +49,12 @@ int openForReading(File& file, std::string_view name, FileMode mode);
 // (for root: with no write bit at all) is not replaced: AccessDenied.
 int createForWriting(File& file, std::string_view name);
 
-// Why the last openForReading or createForWriting that failed did so, in a few words for a
+// The same for a host path already resolved (resolveName): that file exactly, with no data
+// path and no lookup without regard to case; nothing is said on standard error.
+int openHostFile(File& file, const std::string& hostPath, FileMode mode);
+int createHostFile(File& file, const std::string& hostPath);
+
+// Why the last open or create above that failed did so, in a few words for a
 // message ("a FIFO, not a regular file"); empty after one that succeeded.
 const std::string& lastOpenFailure();
 

@@ -76,7 +76,7 @@ void convertPlanned(const PlannedMap& map) {
 // run-time error 100, named.
 void readInput(const std::string& inputHost, mapfile::MapHeader& header) {
     dos::File input;
-    if (const int code = dos::openForReading(input, inputHost, dos::FileMode::readRecords))
+    if (const int code = dos::openHostFile(input, inputHost, dos::FileMode::readRecords))
         throw dos::RunError(code, inputHost + ": " + dos::lastOpenFailure());
     try {
         if (const std::string damage = mapfile::mapDamage(input); !damage.empty())
@@ -91,7 +91,7 @@ void readInput(const std::string& inputHost, mapfile::MapHeader& header) {
 
 void writeOutput(const std::string& outputHost, const mapfile::MapHeader& header, int& longest) {
     dos::File output;
-    if (const int code = dos::createForWriting(output, outputHost))
+    if (const int code = dos::createHostFile(output, outputHost))
         throw dos::RunError(code, outputHost + ": " + dos::lastOpenFailure());
     try {
         longest = mapfile::writeMapPlanes(output);
