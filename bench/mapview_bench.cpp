@@ -78,11 +78,15 @@ void BM_DrawSunlitAreaFastTwilight(benchmark::State& bench) {
 void BM_DrawSunlitAreaSlowTwilight(benchmark::State& bench) {
     shadeWorld(bench, false, true);
 }
+void BM_DrawSunlitAreaSlowRev(benchmark::State& bench) {
+    shadeWorld(bench, false, false, true);
+}
 void BM_DrawSunlitAreaSlowRevTwilight(benchmark::State& bench) {
     shadeWorld(bench, false, true, true);
 }
 BENCHMARK(BM_DrawSunlitAreaFastTwilight)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DrawSunlitAreaSlowTwilight)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DrawSunlitAreaSlowRev)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DrawSunlitAreaSlowRevTwilight)->Unit(benchmark::kMicrosecond);
 
 void BM_DrawGrid15(benchmark::State& bench) {
