@@ -4,6 +4,7 @@
 #include <csignal>
 #include <functional>
 #include <gtest/gtest.h>
+#include <sstream>
 #include <thread>
 
 #include "support/support.h"
@@ -217,6 +218,15 @@ TEST_F(WindowSmokeTest, KeyCodesAndThePointer) {
               "keys: 0 59 0 72 0 80 0 75 0 77 0 71 0 79 0 115 0 116 0 119 0 117 8 13 97\n");
 }
 
+// The lines the demo itself wrote (a sanitized build adds its own report).
+std::string linesOfTheDemo(const std::string& err) {
+    std::istringstream lines(err);
+    std::string kept;
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("platform_demo: ", 0) == 0) kept += line + "\n";
+    return kept;
+}
+
 // A laptop's screen, with no window manager: the window fits it whatever is asked.
 class WindowOnALaptopTest : public WindowSmokeTest {
   protected:
@@ -260,7 +270,7 @@ TEST_F(WindowOnALaptopTest, TheWindowIsFourToThreeAndFitsTheScreen) {
         EXPECT_EQ(image.at(area.right - 2, area.bottom - 2), Blue);
         tool("xdotool", {"key", "--window", window, "q"});
         EXPECT_EQ(demo->wait(20), 0);
-        EXPECT_EQ(demo->err(), c.message);
+        EXPECT_EQ(linesOfTheDemo(demo->err()), c.message);
     }
 }
 
