@@ -146,7 +146,9 @@ double headerNumber(const MapHeader& header, int field) {
     return parseNumber(headerField(header, field));
 }
 
-std::string mapDamage(dos::File& file) {
+namespace {
+
+std::string damageFromStart(dos::File& file) {
     const long bytes = dos::byteCount(file);
     const auto endsAt = [bytes](const std::string& where) {
         return "ends at byte " + std::to_string(bytes) + ", " + where;
@@ -165,7 +167,6 @@ std::string mapDamage(dos::File& file) {
     MapHeader header;
     dos::seekRecord(file, record);
     dos::readRecords(file, header.bytes.data(), 1);
-    dos::seekRecord(file, 0);
     if (headerNumber(header, 1) != headerNumber(header, 2) &&
         headerNumber(header, 3) != headerNumber(header, 4))
         return {};
@@ -179,6 +180,14 @@ std::string mapDamage(dos::File& file) {
         bounds += std::string(" ") + names[field] + " \"" + text + "\"";
     }
     return bounds;
+}
+
+} // namespace
+
+std::string mapDamage(dos::File& file) {
+    const std::string damage = damageFromStart(file);
+    dos::seekRecord(file, 0);
+    return damage;
 }
 
 std::string boundsFault(const MapHeader& header) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "ega/ega.h"
+#include "platform/diagnostics.h"
 #include "platform/pc.h"
 #include "platform/testinput.h"
 #include "quivenal/ephemeris.h"
@@ -69,6 +70,7 @@ void resetKeywordState() {
     resetZones();
     resetEquinoxPoints();
     resetPalettes();
+    resetDiagnostics();
     ega::resetEga();
 }
 

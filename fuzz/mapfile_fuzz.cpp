@@ -46,13 +46,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     if (staging == 1) ega::setPages(1, 0);
     dos::File file;
     if (dos::openForReading(file, fuzzFile(), dos::FileMode::readRecords) != 0) std::abort();
+    // The loader's check and the decoder agree: a file the check finds short is one the
+    // decoder reads past the end of, and no other.
+    const bool isShort = mapfile::mapDamage(file).starts_with("ends at byte");
     mapfile::MapHeader header;
     try {
         mapfile::readMapPlanes(file, header, staging != 2);
+        if (isShort) std::abort();
         (void)mapfile::headerNumber(header, 1);
         mapfile::normaliseHeader(header);
     } catch (const dos::RunError& error) {
-        if (error.dosCode != 100) std::abort();
+        if (error.dosCode != 100 || !isShort) std::abort();
     }
     dos::abandonFile(file);
     return 0;

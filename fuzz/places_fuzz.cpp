@@ -8,6 +8,7 @@
 
 #include "ega/ega.h"
 #include "platform/adapter.h"
+#include "platform/diagnostics.h"
 #include "platform/files.h"
 #include "quivenal/labels.h"
 #include "quivenal/places.h"
@@ -50,6 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     resetZones();
     resetPlaces();
     resetViewport();
+    resetDiagnostics();
     defineZone("ZONE EST EST -5 EDT -4 88/4/3/7 88/10/30/6");
     defineZone("ZONE AEST AEST 10");
     settings.showCities = flags & 1;

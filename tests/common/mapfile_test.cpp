@@ -281,17 +281,28 @@ TEST_F(MapFileTest, ShortFileIsDiskReadError) {
     struct Case {
         const char* name;
         std::size_t length;
+        const char* where; // what the check says after "ends at byte LENGTH, "
     };
     const Case cases[] = {
-        {"no header", whole.size() - 128},
-        {"cut inside a block", full.size() + 300},
-        {"half a record", whole.size() - 64},
-        {"empty", 0},
+        {"no header", whole.size() - 128, "inside its header"},
+        {"cut inside a block", full.size() + 300, "inside plane 1"},
+        {"half a record", whole.size() - 64, "inside its header"},
+        {"empty", 0, "inside plane 0"},
     };
     for (const Case& c : cases) {
         writeFile("cut.ega", Bytes(whole.begin(), whole.begin() + static_cast<long>(c.length)));
         dos::File file;
         ASSERT_EQ(dos::openForReading(file, "cut.ega", dos::FileMode::readRecords), 0);
+        // The check names the damage and leaves the file at its start for the decoder.
+        EXPECT_EQ(mapfile::mapDamage(file),
+                  "ends at byte " + std::to_string(c.length) + ", " + c.where)
+            << c.name;
+        if (c.length >= 128) {
+            uint8_t first[128];
+            dos::readRecords(file, first, 1);
+            EXPECT_TRUE(std::equal(first, first + 128, whole.begin())) << c.name;
+            dos::seekRecord(file, 0);
+        }
         mapfile::MapHeader header;
         try {
             mapfile::readMapPlanes(file, header, true);
