@@ -40,6 +40,13 @@ void applyZoneLine(const std::string& where) {
         return;
     }
     const double behindHours = realOrZero(split.fields[1]);
+    double number = 0;
+    if (!parseReal(split.fields[1], number))
+        warn(where, "\"" + split.fields[1] + "\" is not a number of hours behind universal " +
+                        "time (the first line is a zone name, or hours, a name and hours): 0 " +
+                        "is used");
+    if (!split.fields[3].empty() && !parseReal(split.fields[3], number))
+        warn(where, "\"" + split.fields[3] + "\" is not a number of hours: ignored");
     zones.homeZone.standardName = split.fields[2].substr(0, ZoneNameLength);
     zones.homeZone.standardOffset = -behindHours;
     // No daylight time ever applies to a zone given this way.
@@ -59,7 +66,9 @@ bool beginsPlaceLine(const std::string& field) {
 
 // The options field after its "!": the first label position, colour, font and a local time
 // in hours ahead of the home time. A number must end the field.
-void applyOptions(std::string_view options, Place& place) {
+void applyOptions(std::string_view options, Place& place, const std::string& where,
+                  const std::string& name) {
+    std::string_view unreadHours;
     for (std::size_t at = 0; at < options.size(); ++at) {
         switch (options[at]) {
         case 'R':
@@ -91,17 +100,26 @@ void applyOptions(std::string_view options, Place& place) {
         case '+':
         case '-': {
             double hours = 0;
-            if (!parseReal(options.substr(at), hours)) break;
+            if (!parseReal(options.substr(at), hours)) {
+                unreadHours = options.substr(at);
+                break;
+            }
             // Quarter hours, kept only where they are a local-time mode (-95 to 127).
             const double quarters = std::nearbyint(hours * 4);
             if (quarters >= MinQuarterHours && quarters <= 127)
                 place.timeMode = static_cast<int8_t>(quarters);
+            else
+                warn(where, "hours " + std::string(options.substr(at)) + " of " + name +
+                                " lie outside -23.75 to +31.75: no local time shown");
             return;
         }
         default:
             break;
         }
     }
+    if (!unreadHours.empty())
+        warn(where, "hours \"" + std::string(unreadHours) + "\" of " + name +
+                        " are not a number ending the options: no local time shown");
 }
 
 bool endsName(const std::string& field) {
@@ -139,7 +157,7 @@ void readPlaceLine(PlaceSlot& slot, Place& place, const std::string& where) {
     if (slot.name.size() > PlaceLineLength) slot.name.resize(PlaceLineLength);
     notePosition(where, slot);
     if (field > FieldCount || split.fields[field].empty()) return;
-    applyOptions(std::string_view(split.fields[field]).substr(1), place);
+    applyOptions(std::string_view(split.fields[field]).substr(1), place, where, slot.name);
     if (field == FieldCount || split.fields[field + 1].empty()) return;
     std::string_view zoneText = split.fields[field + 1];
     if (zoneText[0] == '*') {
