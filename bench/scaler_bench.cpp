@@ -62,4 +62,15 @@ void BM_WritePictureAtSize(benchmark::State& state) {
 }
 BENCHMARK(BM_WritePictureAtSize)->Args({0, 0})->Args({1920, 1080})->Unit(benchmark::kMillisecond);
 
+// One picture of a wallpaper: written beside the old one, synced, renamed over it.
+void BM_ReplaceWallpaper(benchmark::State& state) {
+    const platform::PictureSize size{1920, 1080, platform::FitMode::fill};
+    const std::string path = "/tmp/quivenal-wallpaper-bench-" + std::to_string(getpid()) + ".png";
+    std::string error;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(platform::replacePng(path, typicalScreen(), size, error));
+    std::remove(path.c_str());
+}
+BENCHMARK(BM_ReplaceWallpaper)->Unit(benchmark::kMillisecond);
+
 } // namespace
