@@ -199,7 +199,7 @@ void drawTimedPicture() {
     const AzEl azEl =
         sunAzEl(state.sunLatitude, state.sunLongitude, state.homeLatRad, state.homeLongRad);
     state.sunAzimuth = azEl.azimuth;
-    state.sunElevation = settings.preciseSun ? refractedElevation(azEl.elevation) : azEl.elevation;
+    state.sunElevation = settings.preciseSun ? apparentElevation(azEl.elevation) : azEl.elevation;
     drawSunMarker();
     if (!settings.quiet) speaker::toneOn(440);
     drawLegend();

@@ -158,7 +158,8 @@ SunEvents sunEventsOfDay(DayNumber dayStart, double latitudeRad, double longitud
     const double longitudeDeg = longitudeRad * radToDeg;
     const double sinLatitude = std::sin(latitudeRad);
     const double cosLatitude = std::cos(latitudeRad);
-    const double sinStandard = std::sin(StandardAltitudeDeg * degToRad);
+    // The standard altitude as the earth's centre sees it.
+    const double sinStandard = std::sin((StandardAltitudeDeg + SolarParallaxDeg) * degToRad);
     // Above the standard altitude where positive.
     const auto altitudeExcess = [&](double u) {
         const double latitude = day.latitudeAt(u) * degToRad;
@@ -197,12 +198,15 @@ SunEvents sunEventsOfDay(DayNumber dayStart, double latitudeRad, double longitud
     return events;
 }
 
-double refractedElevation(double elevationDeg) {
+double apparentElevation(double elevationDeg) {
+    if (!std::isfinite(elevationDeg)) return elevationDeg;
+    const double topocentricDeg =
+        elevationDeg - SolarParallaxDeg * std::cos(elevationDeg * degToRad);
     // Saemundsson's formula for a true altitude, in minutes of arc. It falls to nothing at
     // about 5 degrees below the horizon, where the sun is long out of sight.
     constexpr double LowestDeg = -5;
-    if (!(elevationDeg > LowestDeg) || elevationDeg >= 90) return elevationDeg;
+    if (!(topocentricDeg > LowestDeg) || topocentricDeg >= 90) return topocentricDeg;
     const double refractionArcMin =
-        1.02 / std::tan((elevationDeg + 10.3 / (elevationDeg + 5.11)) * degToRad);
-    return std::min(90.0, elevationDeg + refractionArcMin / 60);
+        1.02 / std::tan((topocentricDeg + 10.3 / (topocentricDeg + 5.11)) * degToRad);
+    return std::min(90.0, topocentricDeg + refractionArcMin / 60);
 }

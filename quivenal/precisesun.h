@@ -8,9 +8,12 @@
 #include "quivenal/calendar.h"
 #include "quivenal/ephemeris.h"
 
-// The altitude of the sun's centre at sunrise and sunset: 34' of refraction at the horizon
-// and the sun's 16' semi-diameter.
+// The altitude of the sun's centre at sunrise and sunset, seen from the place: 34' of
+// refraction at the horizon and the sun's 16' semi-diameter.
 constexpr double StandardAltitudeDeg = -50.0 / 60;
+// The earth's radius seen from the sun: a place on the surface sees the sun this much lower
+// than the earth's centre does, at the horizon.
+constexpr double SolarParallaxDeg = 8.794 / 3600;
 
 // TT minus UT1 in seconds at a decimal year.
 double deltaTSeconds(double year);
@@ -28,5 +31,6 @@ struct SunEvents {
 };
 SunEvents sunEventsOfDay(DayNumber dayStart, double latitudeRad, double longitudeRad);
 
-// The apparent elevation of a true elevation, with the refraction of a standard atmosphere.
-double refractedElevation(double elevationDeg);
+// The elevation seen at a place of the elevation seen from the earth's centre: lowered by
+// the parallax, lifted by the refraction of a standard atmosphere.
+double apparentElevation(double elevationDeg);

@@ -66,6 +66,26 @@ DAYS = [  # solstices, equinoxes and the edges of polar day and night over the y
     "2063/04/25", "2077/11/20", "2088/12/01", "2099/06/30",
 ]
 
+# Days with a sunset but no sunrise, and a sunrise but no sunset, at the end and the start of
+# the midnight sun.
+ONE_EVENT_DAYS = [("Tromso", "2026/07/25"), ("Antarctic_70S", "2026/11/18")]
+
+
+def print_rise_and_set(name, latitude, longitude, text):
+    observer = ephem.Observer()
+    observer.lat, observer.lon = str(latitude), str(longitude)
+    observer.elevation = 0
+    observer.pressure = 0  # the -0:50 below stands for the refraction
+    observer.horizon = "-0:50"
+    # The place's day: midnight of its zone of whole hours from the meridian.
+    day_start = day_number(ephem.Date(text)) - round(longitude / 15) / 24
+    rise = first_event(observer, day_start, True)
+    set_ = first_event(observer, day_start, False)
+    print("riseset %s %.4f %.4f %.6f %s %s" % (
+        name, latitude, longitude, day_start,
+        "-" if rise is None else "%.6f" % rise,
+        "-" if set_ is None else "%.6f" % set_))
+
 
 def main():
     print("# The apparent sun from PyEphem %s; made by tools/sun-reference.py." % ephem.__version__)
@@ -79,20 +99,11 @@ def main():
         latitude, longitude = subsolar(day)
         print("subsolar %.6f %.6f %.6f" % (day, latitude, longitude))
     for name, latitude, longitude in PLACES:
-        observer = ephem.Observer()
-        observer.lat, observer.lon = str(latitude), str(longitude)
-        observer.elevation = 0
-        observer.pressure = 0  # the -0:50 below stands for the refraction
-        observer.horizon = "-0:50"
         for text in DAYS:
-            # The place's day: midnight of its zone of whole hours from the meridian.
-            day_start = day_number(ephem.Date(text)) - round(longitude / 15) / 24
-            rise = first_event(observer, day_start, True)
-            set_ = first_event(observer, day_start, False)
-            print("riseset %s %.4f %.4f %.6f %s %s" % (
-                name, latitude, longitude, day_start,
-                "-" if rise is None else "%.6f" % rise,
-                "-" if set_ is None else "%.6f" % set_))
+            print_rise_and_set(name, latitude, longitude, text)
+    places = {name: (latitude, longitude) for name, latitude, longitude in PLACES}
+    for name, text in ONE_EVENT_DAYS:
+        print_rise_and_set(name, *places[name], text)
 
 
 main()

@@ -81,8 +81,9 @@ TEST(PreciseSunTest, SubSolarPointAgreesWithTheReference) {
 
 TEST(PreciseSunTest, RiseAndSetAgreeWithTheReference) {
     const Reference reference = readReference();
-    ASSERT_EQ(reference.riseSet.size(), 128u);
+    ASSERT_EQ(reference.riseSet.size(), 130u);
     int withoutRise = 0;
+    int withOneEvent = 0;
     for (const RiseSetRow& row : reference.riseSet) {
         const SunEvents events =
             sunEventsOfDay(row.dayStart, row.latitude * degToRad, row.longitude * degToRad);
@@ -98,9 +99,11 @@ TEST(PreciseSunTest, RiseAndSetAgreeWithTheReference) {
         check(events.rise, row.rise, "rise");
         check(events.set, row.set, "set");
         if (!row.rise) ++withoutRise;
+        if (row.rise.has_value() != row.set.has_value()) ++withOneEvent;
     }
-    // The table holds days of polar day and night.
+    // The table holds days of polar day and night, and days with only one of the two.
     EXPECT_GE(withoutRise, 4);
+    EXPECT_EQ(withOneEvent, 2);
 }
 
 TEST(PreciseSunTest, InstantsFarFromTodayGiveAPointOrNothing) {
@@ -118,15 +121,16 @@ TEST(PreciseSunTest, InstantsFarFromTodayGiveAPointOrNothing) {
     }
 }
 
-TEST(PreciseSunTest, RefractionLiftsTheSunMostAtTheHorizon) {
+TEST(PreciseSunTest, ElevationSeenAtThePlaceWithParallaxAndRefraction) {
     struct Case {
-        double trueDeg, apparentDeg;
+        double geocentricDeg, apparentDeg;
     };
-    // Standard refraction: 29' at the true horizon, about 1' at 45 degrees, none overhead.
-    const Case cases[] = {{90, 90},         {45, 45.016}, {10, 10.088}, {0, 0.483},
-                          {-0.833, -0.219}, {-10, -10},   {-90, -90}};
+    // Refraction lifts the sun by 29' at the horizon and by about 1' at 45 degrees; the
+    // parallax lowers it by 8.8" at the horizon and not at all overhead.
+    const Case cases[] = {{90, 90},          {45, 45.0152},   {10, 10.0877}, {0, 0.4809},
+                          {-0.833, -0.2168}, {-10, -10.0024}, {-90, -90}};
     for (const Case& c : cases)
-        EXPECT_NEAR(refractedElevation(c.trueDeg), c.apparentDeg, 0.005) << c.trueDeg;
+        EXPECT_NEAR(apparentElevation(c.geocentricDeg), c.apparentDeg, 0.0002) << c.geocentricDeg;
 }
 
 } // namespace
