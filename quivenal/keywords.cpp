@@ -167,6 +167,14 @@ void applyEqui(std::string_view upper, std::string_view) {
 // Zone definitions keep the case of their names, so they read the text as typed.
 void applyZone(std::string_view, std::string_view) {
     defineZone(paramBuffer);
+    // The definition's fields are still split: its offsets read 0 when they are no numbers.
+    const auto noteOffset = [](int field) {
+        if (!textToReal(split.fields[field]))
+            note(quoted(paramBuffer) + ": offset " + quoted(split.fields[field]) +
+                 " is not a number of hours: 0 is used");
+    };
+    noteOffset(4);
+    if (!split.fields[5].empty()) noteOffset(6);
 }
 
 void applyPcZone(std::string_view upper, std::string_view) {

@@ -92,6 +92,13 @@ TEST(Diagnostics, EachIgnoredInputIsNamedOnceAndChangesNothingElse) {
          {},
          "quconfig.dat:2: \"TZ PARIS Europe/Pariss\": no such zone in the time-zone database: "
          "ignored\n"},
+        {"zone offset that is no number",
+         {"ZONE CET CET 1h\n"},
+         {},
+         {"ZONE CET CET 0\n"},
+         {},
+         "quconfig.dat:1: \"ZONE CET CET 1h\": offset \"1h\" is not a number of hours: 0 is "
+         "used\n"},
         {"unknown PC zone",
          {},
          {"PCZONEXYZ"},
