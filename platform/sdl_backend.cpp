@@ -5,13 +5,16 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <memory>
 #include <string>
+#include <thread>
 #include <type_traits>
 #include <unistd.h>
 #include <vector>
@@ -135,6 +138,13 @@ struct Window {
     SDL_AudioDeviceID audio = 0;
 };
 Window win;
+
+// Back to a closed window's state, built in place: the record holds the screen's pixels, too
+// large to pass through the stack as a temporary.
+void resetWindow() {
+    std::destroy_at(&win);
+    std::construct_at(&win);
+}
 
 std::atomic<int> toneFrequencyHz{0};
 double tonePhase = 0;
@@ -457,7 +467,10 @@ void endIfClosed() {
 void refreshIfDue() {
     const int64_t now = monotonicNs();
     if (now < win.nextRefreshNs) return;
-    win.nextRefreshNs = now + win.refreshNs;
+    // Counted from when this refresh was due, so that late wake-ups do not add up and slow the
+    // rate; a run a whole refresh behind counts from now.
+    win.nextRefreshNs += win.refreshNs;
+    if (win.nextRefreshNs <= now) win.nextRefreshNs = now + win.refreshNs;
     takeEvents(false, 0);
     presentIfChanged();
 }
@@ -476,9 +489,16 @@ void waitUntil(int64_t deadlineNs, bool stopOnInput) {
         int64_t untilNs = deadlineNs;
         if (hasScreenChanged() || win.isPresentNeeded)
             untilNs = std::min(untilNs, std::max(win.nextRefreshNs, now));
-        const int timeoutMs = static_cast<int>(
-            std::min<int64_t>((untilNs - now + 999'999) / 1'000'000, BreakCheckMs));
-        const bool isInput = takeEvents(true, timeoutMs);
+        // The event wait counts whole milliseconds; the rest of one is slept off exactly.
+        const int64_t remainingNs = untilNs - now;
+        bool isInput = false;
+        if (remainingNs < 1'000'000) {
+            std::this_thread::sleep_for(std::chrono::nanoseconds(remainingNs));
+            isInput = takeEvents(false, 0);
+        } else {
+            isInput = takeEvents(
+                true, static_cast<int>(std::min<int64_t>(remainingNs / 1'000'000, BreakCheckMs)));
+        }
         refreshIfDue();
         endIfClosed();
         dos::checkUserBreak();
@@ -528,7 +548,7 @@ void closeDisplay() {
     if (win.isAudioOpen) sdl.CloseAudioDevice(win.audio);
     if (win.window != nullptr) sdl.DestroyWindow(win.window);
     sdl.Quit();
-    win = Window{};
+    resetWindow();
 }
 
 // The window's inside: --size, or --scale times 640 x 480, or 4:3 at about 80% of the
@@ -619,7 +639,7 @@ bool openWindow(const HostOptions& options, std::string& error) {
     } else {
         chooseWindowSize(options, width, height);
     }
-    win = Window{};
+    resetWindow();
     win.window = sdl.CreateWindow(programTitle().c_str(), x, y, width, height, flags);
     if (win.window == nullptr || sdl.GetWindowSurface(win.window) == nullptr) {
         error = sdl.GetError();
