@@ -157,10 +157,14 @@ class RegridRun : public ::testing::Test {
     }
     void TearDown() override { fs::remove_all(base); }
 
-    // Runs build/regrid in the work directory (ended after a minute, should it ever hang); `limit`
-    // is a shell prefix such as "ulimit -f 40;".
+    // Runs build/regrid in the work directory (ended after a minute, should it ever hang);
+    // `limit` is a shell prefix such as "ulimit -f 40;".
     RegridResult regrid(const std::vector<std::string>& arguments, const std::string& limit = "") {
-        std::string command = "cd " + shellQuoted(work.string()) + " && " + limit +
+        return regridIn(work, arguments, limit);
+    }
+    RegridResult regridIn(const fs::path& directory, const std::vector<std::string>& arguments,
+                          const std::string& limit = "") {
+        std::string command = "cd " + shellQuoted(directory.string()) + " && " + limit +
                               " exec timeout -k 5 60 " +
                               shellQuoted(std::string(QUIVENAL_BINARY_DIR) + "/regrid");
         for (const auto& a : arguments) command += " " + shellQuoted(a);

@@ -11,6 +11,7 @@
 #include <cctype>
 #include <chrono>
 #include <functional>
+#include <future>
 #include <map>
 #include <random>
 #include <thread>
@@ -303,6 +304,170 @@ TEST_F(RegridSafety, EachFaultEndsWithAClearMessageAndLeavesTheOtherFiles) {
         EXPECT_TRUE(after == expected) << c.what << "\nexpected:\n"
                                        << describe(expected) << "found:\n"
                                        << describe(after);
+    }
+}
+
+// Starts build/regrid in directory with its output thrown away; returns its process id.
+pid_t startRegrid(const fs::path& directory, const std::vector<std::string>& arguments) {
+    const std::string program = std::string(QUIVENAL_BINARY_DIR) + "/regrid";
+    std::vector<std::string> words = {program};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, 1), ::dup2(null, 2);
+        if (::chdir(directory.c_str()) == 0) ::execv(program.c_str(), argv.data());
+        ::_exit(127);
+    }
+    return pid;
+}
+
+std::string mapName(int n) {
+    const std::string digits = std::to_string(1000 + n);
+    return "MAP" + digits.substr(1) + ".EGA";
+}
+
+constexpr int KilledRunMaps = 200;
+
+// One killed run in its own directory: IN holds the maps of the old kind, OUT receives them
+// when they are not converted in place. Returns what is wrong afterwards, one line each.
+std::vector<std::string> killAndCheck(const fs::path& root, bool inPlace, long delayUs,
+                                      const Maps& maps, bool& wasKilledWhileRunning) {
+    const fs::path in = root / "IN", out = root / "OUT";
+    fs::remove_all(root);
+    fs::create_directories(in);
+    fs::create_directories(out);
+    for (int n = 0; n < KilledRunMaps; ++n) writeBytes(in / mapName(n), maps.oldKind);
+    const std::string outputSpec = inPlace ? "*.EGA" : "../OUT/*.EGA";
+    const pid_t pid = startRegrid(in, {"*.EGA", outputSpec});
+    std::this_thread::sleep_for(std::chrono::microseconds(delayUs));
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    wasKilledWhileRunning = WIFSIGNALED(status);
+
+    std::vector<std::string> problems;
+    for (int n = 0; n < KilledRunMaps; ++n) {
+        const std::string name = mapName(n);
+        const Bytes input = readBytes(in / name);
+        if (inPlace && input != maps.oldKind && input != maps.converted)
+            problems.push_back(name + " is neither the original nor its conversion");
+        if (!inPlace && input != maps.oldKind) problems.push_back(name + " changed");
+        if (!inPlace && fs::exists(out / name) && readBytes(out / name) != maps.converted)
+            problems.push_back("OUT/" + name + " is not a whole conversion");
+    }
+    // Nothing but the maps under final names; a file caught between being complete and
+    // taking its name may be left under a name that no search lists.
+    for (const fs::path& directory : {in, out})
+        for (const auto& entry : fs::directory_iterator(directory)) {
+            const std::string name = entry.path().filename();
+            if (!name.starts_with("MAP") && !name.starts_with(dos::TemporaryPrefix))
+                problems.push_back("left behind: " + name);
+        }
+
+    // A following run over everything converts cleanly.
+    const fs::path log = root / "log";
+    const std::string command = "cd " + shellQuoted(in.string()) + " && exec " +
+                                shellQuoted(std::string(QUIVENAL_BINARY_DIR) + "/regrid") +
+                                " '*.*' " + shellQuoted(outputSpec) + " > /dev/null 2> " +
+                                shellQuoted(log.string());
+    const int again = std::system(("sh -c " + shellQuoted(command)).c_str());
+    const Bytes errors = readBytes(log);
+    if (again != 0 || !errors.empty())
+        problems.push_back("the following run: " + std::string(errors.begin(), errors.end()));
+    for (int n = 0; n < KilledRunMaps; ++n)
+        if (readBytes((inPlace ? in : out) / mapName(n)) != maps.converted)
+            problems.push_back("after the following run " + mapName(n) + " is not converted");
+    return problems;
+}
+
+// A run killed at any moment leaves every map whole: the original or its complete conversion
+// under each final name, and nothing that a later run over "*.*" trips over. The runs are in
+// memory where the host has it (a replace waits for the disk), a few at a time.
+TEST_F(RegridSafety, AKilledRunLeavesEveryMapWhole) {
+    constexpr int KillCount = 20, AtATime = 5;
+    const Maps maps = makeMaps(base / "scratch");
+    const fs::path root = fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : base;
+    std::string pattern = (root / "regrid-kill-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    const fs::path scratch = pattern;
+    struct Cleanup {
+        fs::path path;
+        ~Cleanup() { fs::remove_all(path); }
+    } cleanup{scratch};
+
+    std::random_device device;
+    const unsigned seed = device();
+    std::mt19937 random(seed);
+    for (const bool inPlace : {true, false}) {
+        const std::string mode = inPlace ? "in place" : "to OUT";
+        // How long a whole run takes here, so that the kills fall inside one.
+        const fs::path in = scratch / "whole" / "IN";
+        fs::create_directories(in);
+        fs::create_directories(in.parent_path() / "OUT");
+        for (int n = 0; n < KilledRunMaps; ++n) writeBytes(in / mapName(n), maps.oldKind);
+        const auto start = std::chrono::steady_clock::now();
+        int status = 0;
+        ::waitpid(startRegrid(in, {"*.EGA", inPlace ? "*.EGA" : "../OUT/*.EGA"}), &status, 0);
+        const long wholeRunUs = long(std::chrono::duration_cast<std::chrono::microseconds>(
+                                         std::chrono::steady_clock::now() - start)
+                                         .count());
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << mode;
+
+        int killedWhileRunning = 0;
+        for (int first = 0; first < KillCount; first += AtATime) {
+            std::vector<std::future<std::vector<std::string>>> runs;
+            std::array<bool, AtATime> wasKilled{};
+            for (int k = 0; k < AtATime; ++k) {
+                const long delayUs = std::uniform_int_distribution<long>(0, wholeRunUs)(random);
+                runs.push_back(std::async(std::launch::async, killAndCheck,
+                                          scratch / std::to_string(k), inPlace, delayUs,
+                                          std::cref(maps), std::ref(wasKilled[size_t(k)])));
+            }
+            for (int k = 0; k < AtATime; ++k) {
+                const std::vector<std::string> problems = runs[size_t(k)].get();
+                for (const std::string& problem : problems)
+                    ADD_FAILURE() << mode << ", kill " << first + k << ", seed " << seed << ": "
+                                  << problem;
+                killedWhileRunning += wasKilled[size_t(k)];
+            }
+        }
+        // The kills did land during runs, not after them.
+        EXPECT_GE(killedWhileRunning, KillCount / 2) << mode;
+    }
+}
+
+// A full disk (here the file size limit) ends the run at the map that does not fit: the maps
+// before it are converted, it and the ones after are as they were, and a run with room
+// converts the rest.
+TEST_F(RegridSafety, AFullDiskLosesNothing) {
+    const Maps maps = makeMaps(base / "scratch");
+    Picture big = stripes("!0");
+    for (Bytes& plane : big.planes)
+        for (int i = 0; i < PlaneSize; ++i) plane[size_t(i)] = i % 2 ? 0x55 : 0x00;
+    const Bytes bigMap = mapBytes(big, base / "scratch");
+    for (const bool inPlace : {true, false}) {
+        fs::remove_all(work);
+        fs::create_directories(work / "OUT");
+        put("A.EGA", maps.oldKind), put("B.EGA", bigMap), put("C.EGA", maps.oldKind);
+        DirectoryState expected = stateOf(work);
+        expected[inPlace ? "A.EGA" : "OUT/A.EGA"] = {
+            maps.converted, inPlace ? expected["A.EGA"].mode : newFileMode()};
+        const RegridResult run =
+            regrid({"*.EGA", inPlace ? "*.EGA" : "OUT/*.EGA"}, "ulimit -f 64; trap '' XFSZ;");
+        EXPECT_EQ(run.exitCode, 101) << run.output;
+        EXPECT_EQ(run.errors,
+                  (std::vector<std::string>{
+                      "Abnormal end to Regrid, Error 101, Disk write error",
+                      std::string(inPlace ? "" : "OUT/") +
+                          "B.EGA: cannot write: the file would outgrow the size limit"}))
+            << run.output;
+        EXPECT_TRUE(stateOf(work) == expected) << describe(stateOf(work));
+        const RegridResult roomy = regrid({"*.EGA", inPlace ? "*.EGA" : "OUT/*.EGA"});
+        EXPECT_EQ(roomy.exitCode, 0) << roomy.output;
     }
 }
 
