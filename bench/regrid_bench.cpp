@@ -14,6 +14,7 @@
 #include "common/mapfile.h"
 #include "ega/ega.h"
 #include "platform/pc.h"
+#include "regrid/plan.h"
 #include "regrid/regrid.h"
 
 namespace {
@@ -92,5 +93,22 @@ void BM_ConvertBatchOf100Maps(benchmark::State& state) {
             benchmark::DoNotOptimize(regrid::convertMap(scratch.input(i), scratch.output(i)));
 }
 BENCHMARK(BM_ConvertBatchOf100Maps)->Unit(benchmark::kMillisecond);
+
+// The checks made before a batch of 100 is written: every input listed, every output named
+// and looked up, no two maps meeting in one file.
+void BM_PlanBatchOf100Maps(benchmark::State& state) {
+    const Scratch scratch(100);
+    regrid::RegridState& s = regrid::regridState;
+    const regrid::FileSpec input = regrid::splitSpec(scratch.dir.string() + "/MAP*.EGA");
+    const regrid::FileSpec output = regrid::splitSpec(scratch.dir.string() + "/*.MAP");
+    s.inputSpec = input.text, s.inputPath = input.path, s.outputSpec = output.text;
+    s.outputPath = output.path, s.outputExt = output.ext;
+    s.typedInputSpec = input.typed, s.typedInputPath = input.typedPath;
+    s.typedOutputSpec = output.typed, s.typedOutputPath = output.typedPath;
+    s.typedOutputExt = output.typedExt;
+    s.wildInput = true;
+    for (auto _ : state) benchmark::DoNotOptimize(regrid::planRun(s).maps.size());
+}
+BENCHMARK(BM_PlanBatchOf100Maps)->Unit(benchmark::kMillisecond);
 
 } // namespace
