@@ -128,21 +128,19 @@ void sleepToNextPicture() {
         endIfStopRequested();
 }
 
-// Taken over from the user break once the program runs: a stop is a normal end.
-void catchStopSignals() {
-    isStopRequested = 0;
+void catchStopSignal(int signal) {
     struct sigaction action {};
     action.sa_handler = onStopSignal;
     sigemptyset(&action.sa_mask);
-    ::sigaction(SIGTERM, &action, nullptr);
-    ::sigaction(SIGINT, &action, nullptr);
+    ::sigaction(signal, &action, nullptr);
 }
 
 // --every: each pass replaces the picture whole, then the run rests until the next is due.
 void replaceWallpaper() {
-    if (!headlessState.isCatchingStops) {
-        catchStopSignals();
-        headlessState.isCatchingStops = true;
+    // SIGINT is the user break until the program's first picture, a stop from then on.
+    if (!headlessState.isCatchingInterrupt) {
+        catchStopSignal(SIGINT);
+        headlessState.isCatchingInterrupt = true;
     }
     endIfStopRequested();
     static ScreenPixels pixels;
@@ -337,6 +335,12 @@ void writeSnapshot(const std::string& path, bool withText) {
         textPath.resize(dot);
     textPath += ".txt";
     if (!writeTextFile(textPath, textScreenAsUtf8(false), error)) fail();
+}
+
+void useWallpaper(int everySeconds) {
+    headlessState.everySeconds = everySeconds;
+    isStopRequested = 0;
+    catchStopSignal(SIGTERM);
 }
 
 void useHeadless(std::vector<Command> script, std::string snapshotPath, bool isRun) {

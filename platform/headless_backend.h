@@ -34,13 +34,13 @@ std::string parseScript(std::string_view text, const std::string& fileName,
 
 struct HeadlessState {
     std::vector<Command> script;
-    std::size_t next = 0;         // the next command to run
-    long passesToWait = 0;        // display passes still to end before the next command
-    std::string snapshotPath;     // --snapshot: written at the first end of a pass
-    PictureSize pictureSize;      // --size and --fill, for every picture written
-    int everySeconds = 0;         // --every: the snapshot is replaced on this beat, run goes on
-    bool isCatchingStops = false; // --every: SIGTERM and SIGINT end the run after a picture
-    long answeredReads = 0;       // blocking reads answered with Enter for --snapshot
+    std::size_t next = 0;             // the next command to run
+    long passesToWait = 0;            // display passes still to end before the next command
+    std::string snapshotPath;         // --snapshot: written at the first end of a pass
+    PictureSize pictureSize;          // --size and --fill, for every picture written
+    int everySeconds = 0;             // --every: the snapshot's beat
+    bool isCatchingInterrupt = false; // --every: SIGINT stops the run as SIGTERM does
+    long answeredReads = 0;           // blocking reads answered with Enter for --snapshot
     // A run started by start ends at any wait its script cannot answer. Without one (unit
     // tests) only a blocking read with nothing queued ends it; pointer polls and the ends of
     // passes go on.
@@ -53,6 +53,10 @@ extern HeadlessState headlessState;
 
 // Makes the headless backend the one in use, with this script and snapshot.
 void useHeadless(std::vector<Command> script, std::string snapshotPath, bool isRun);
+
+// --every: the snapshot is replaced on this beat and the run goes on, until SIGTERM or
+// (once the first picture is made) SIGINT ends it with code 0 after a whole picture.
+void useWallpaper(int everySeconds);
 
 // Writes the screen on view as FILE.png (and, withText on the text screen, FILE.txt); says
 // why on standard error and raises run-time error 101 when it cannot.

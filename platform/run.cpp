@@ -176,11 +176,13 @@ int start(int argc, char** argv, const ProgramInfo& info) {
     }
     headless::useHeadless(std::move(script), options.snapshotPath, true);
     headless::headlessState.pictureSize = options.size;
-    headless::headlessState.everySeconds = options.everySeconds;
-    // A wallpaper keeps time: a set clock runs on from where it was set.
-    if (options.everySeconds > 0 && pcClock.isSet) {
-        pcClock.followsRealTime = true;
-        pcClock.realStartNs = monotonicNs();
+    if (options.everySeconds > 0) {
+        headless::useWallpaper(options.everySeconds);
+        // A wallpaper keeps time: a set clock runs on from where it was set.
+        if (pcClock.isSet) {
+            pcClock.followsRealTime = true;
+            pcClock.realStartNs = monotonicNs();
+        }
     }
     return -1;
 }
