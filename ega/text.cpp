@@ -2,6 +2,7 @@
 // still empty then is read from its font file, one glyph table of 256 glyphs, and kept.
 #include "ega/text.h"
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <new>
@@ -72,6 +73,32 @@ CellBytes cellBytes(int column) {
     return {column, column >= 0 && column < rowBytes, column + 1 >= 0 && column + 1 < rowBytes};
 }
 
+// The rows of a character's cell that lie on the page, each glyph row shifted into place
+// across its two bytes: the foreground its set bits, the background the others. Returns how
+// many there are.
+int cellRows(int16_t x, int16_t y, const uint8_t* glyph, int height, adapter::CellRow* rows) {
+    const int shift = x & 7;
+    const auto cellMask = static_cast<uint16_t>(0xFF00 >> shift);
+    const int column = x >> 3;
+    int rowCount = 0;
+    for (int r = 0; r < height; ++r) {
+        const int row = y + r;
+        if (row < 0 || row > egaState.maxY) continue;
+        const auto bits = static_cast<uint16_t>(glyph[r] << (8 - shift));
+        rows[rowCount++] = {
+            static_cast<uint16_t>(egaState.drawAddress + egaState.rowOffset[row] + column),
+            static_cast<uint16_t>(bits & cellMask), static_cast<uint16_t>(~bits & cellMask)};
+    }
+    return rowCount;
+}
+
+int backgroundOrNone() {
+    return egaState.backgroundColour <= 15 ? egaState.backgroundColour : adapter::NoBackground;
+}
+
+// Characters drawn together on one line, as many at once as the card takes.
+constexpr int LineChunk = 32;
+
 } // namespace
 
 const uint8_t* fontTable(int slot) {
@@ -86,34 +113,53 @@ void drawChar(int16_t& x, int16_t y, uint8_t code) {
     const int slot = egaState.fontSlot & (FontSlotCount - 1);
     const int height = FontHeights[slot];
     const uint8_t* glyph = fetchFont(slot) + code * height;
-    // The pixel within its byte and the byte column; rounded down, so that a cell left of the
-    // screen is cut at its edge like one on the right.
-    const int shift = x & 7;
+    // The byte column is rounded down, so that a cell left of the screen is cut at its edge
+    // like one on the right.
     const CellBytes cell = cellBytes(x >> 3);
-    const auto cellMask = static_cast<uint16_t>(0xFF00 >> shift);
     setDrawingState(-1, -1);
-    // The rows on the page, each glyph row shifted into place across its two bytes.
     std::array<adapter::CellRow, MaxFontHeight> rows{};
-    int rowCount = 0;
-    for (int r = 0; r < height; ++r) {
-        const int row = y + r;
-        if (row < 0 || row > egaState.maxY) continue;
-        const auto bits = static_cast<uint16_t>(glyph[r] << (8 - shift));
-        rows[rowCount++] = {
-            static_cast<uint16_t>(egaState.drawAddress + egaState.rowOffset[row] + cell.column),
-            static_cast<uint16_t>(bits & cellMask), static_cast<uint16_t>(~bits & cellMask)};
-    }
-    const int background =
-        egaState.backgroundColour <= 15 ? egaState.backgroundColour : adapter::NoBackground;
-    adapter::drawCellRows(rows.data(), rowCount, cell.isLeftShown, cell.isRightShown, background);
+    const int rowCount = cellRows(x, y, glyph, height, rows.data());
+    adapter::drawCellRows(rows.data(), rowCount, cell.isLeftShown, cell.isRightShown,
+                          backgroundOrNone());
     x = static_cast<int16_t>(x + 8);
 }
 
+// A text whose cells are all on the screen is drawn a line of cells at a time, which leaves
+// the page and the registers as drawing its characters one by one does.
 void drawText(int16_t x, int16_t y, std::string_view text) {
     setSequencer(adapter::MapMaskIndex, egaState.planeMask);
     setGraphics(adapter::SetResetIndex, egaState.colour);
     setGraphics(adapter::EnableSetResetIndex, 0x0F);
-    for (const char c : text.substr(0, MaxTextLength)) drawChar(x, y, static_cast<uint8_t>(c));
+    text = text.substr(0, MaxTextLength);
+    if (text.empty()) return;
+    const int count = static_cast<int>(text.size());
+    const bool isAllShown =
+        cellBytes(x >> 3).isLeftShown && cellBytes((x >> 3) + count - 1).isRightShown;
+    if (!isAllShown) {
+        for (const char c : text) drawChar(x, y, static_cast<uint8_t>(c));
+        return;
+    }
+    const int slot = egaState.fontSlot & (FontSlotCount - 1);
+    const int height = FontHeights[slot];
+    const uint8_t* font = fetchFont(slot);
+    setDrawingState(-1, -1);
+    std::array<adapter::CellRow, LineChunk * MaxFontHeight> rows{};
+    for (std::size_t first = 0; first < text.size(); first += LineChunk) {
+        const std::string_view chunk = text.substr(first, LineChunk);
+        int rowCount = 0;
+        for (std::size_t k = 0; k < chunk.size(); ++k) {
+            const uint8_t* glyph = font + static_cast<uint8_t>(chunk[k]) * height;
+            rowCount = cellRows(x, y, glyph, height, rows.data() + k * height);
+            x = static_cast<int16_t>(x + 8);
+        }
+        // Every cell has the same rows on the page; they are packed by the cell's height.
+        if (rowCount != height) {
+            for (std::size_t k = 1; k < chunk.size(); ++k)
+                std::copy_n(rows.data() + k * height, rowCount, rows.data() + k * rowCount);
+        }
+        adapter::drawCellLine(rows.data(), rowCount, static_cast<int>(chunk.size()),
+                              backgroundOrNone());
+    }
 }
 
 } // namespace ega

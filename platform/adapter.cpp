@@ -341,6 +341,124 @@ void drawCellRows(const CellRow* rows, int rowCount, bool isLeftShown, bool isRi
     card.frameSerial += static_cast<uint32_t>(rowCount * sides * (isOpaque ? 2 : 1));
 }
 
+namespace {
+
+// What a write from Set/Reset in one colour does to one plane's bytes: each latch bit kept or
+// not, then flipped or not; the same in every byte of the word.
+struct PlaneColourWrite {
+    uint64_t keep = 0, flip = 0;
+};
+
+PlaneColourWrite planeColourWrite(uint8_t colour, int plane) {
+    const DataPath& path = card.dataPath;
+    const uint64_t data = isPlaneEnabled(colour, plane) ? ~uint64_t{0} : 0;
+    return {allOrNothing(path.takeLatch) ^ (data & allOrNothing(path.takeBoth)),
+            data & allOrNothing(path.takeData)};
+}
+
+constexpr uint64_t writtenBytes(uint64_t bytes, PlaneColourWrite w, uint64_t bitMasks) {
+    const uint64_t alu = (bytes & w.keep) ^ w.flip;
+    return bytes ^ ((alu ^ bytes) & bitMasks);
+}
+
+// At most this many cells are worked at once; a longer line is drawn in pieces. A row of them
+// and the right byte of the last fit in whole words.
+constexpr int LineCells = 32;
+constexpr int LineWords = (LineCells + 1 + 7) / 8;
+using LineBytes = std::array<uint8_t, 8 * LineWords>;
+
+// One row of the line: byte j takes cell j - 1's right-side writes and then cell j's
+// left-side ones, foreground before background in each.
+struct LineRowMasks {
+    LineBytes rightForeground{}, rightBackground{}, leftForeground{}, leftBackground{};
+};
+
+uint64_t wordOf(const LineBytes& bytes, int word) {
+    uint64_t value;
+    std::memcpy(&value, bytes.data() + 8 * word, sizeof value);
+    return value;
+}
+
+// The row's bytes of one plane, eight at a time: the writes are bitwise.
+void writeLineRow(uint8_t* row, int count, const LineRowMasks& m, PlaneColourWrite foreground,
+                  PlaneColourWrite background) {
+    LineBytes bytes{};
+    std::memcpy(bytes.data(), row, static_cast<std::size_t>(count));
+    for (int word = 0; word < (count + 7) / 8; ++word) {
+        uint64_t value = wordOf(bytes, word);
+        value = writtenBytes(value, foreground, wordOf(m.rightForeground, word));
+        value = writtenBytes(value, background, wordOf(m.rightBackground, word));
+        value = writtenBytes(value, foreground, wordOf(m.leftForeground, word));
+        value = writtenBytes(value, background, wordOf(m.leftBackground, word));
+        std::memcpy(bytes.data() + 8 * word, &value, sizeof value);
+    }
+    std::memcpy(row, bytes.data(), static_cast<std::size_t>(count));
+}
+
+void drawCellLinePiece(const CellRow* rows, int rowCount, int cellCount, int backgroundColour) {
+    const bool isOpaque = backgroundColour != NoBackground;
+    std::array<PlaneColourWrite, PlaneCount> foreground{}, background{};
+    for (int plane = 0; plane < PlaneCount; ++plane) {
+        foreground[plane] = planeColourWrite(card.graphics.setReset, plane);
+        background[plane] = planeColourWrite(static_cast<uint8_t>(backgroundColour & 0x0F), plane);
+    }
+    const auto high = [](uint16_t masks) { return static_cast<uint8_t>(masks >> 8); };
+    const auto low = [](uint16_t masks) { return static_cast<uint8_t>(masks & 0xFF); };
+    const CellRow* lastCell = rows + (cellCount - 1) * rowCount;
+    for (int r = 0; r < rowCount; ++r) {
+        LineRowMasks m;
+        for (int k = 0; k < cellCount; ++k) {
+            const CellRow& row = rows[k * rowCount + r];
+            m.leftForeground[k] = high(row.foreground);
+            m.rightForeground[k + 1] = low(row.foreground);
+            if (!isOpaque) continue;
+            m.leftBackground[k] = high(row.background);
+            m.rightBackground[k + 1] = low(row.background);
+        }
+        const uint16_t first = rows[r].offset;
+        const auto end = static_cast<uint16_t>(first + cellCount); // the last cell's right byte
+        for (int plane = 0; plane < PlaneCount; ++plane) {
+            const bool isTaken = isPlaneEnabled(card.sequencer.mapMask, plane);
+            if (r == rowCount - 1) {
+                // The last read: the last cell's right byte, after its foreground write when
+                // a background follows.
+                const uint8_t before = card.planes[plane][end];
+                card.latches[plane] =
+                    isOpaque && isTaken
+                        ? static_cast<uint8_t>(
+                              writtenBytes(before, foreground[plane], low(lastCell[r].foreground)))
+                        : before;
+            }
+            if (isTaken)
+                writeLineRow(&card.planes[plane][first], cellCount + 1, m, foreground[plane],
+                             background[plane]);
+        }
+    }
+    const CellRow& last = lastCell[rowCount - 1];
+    card.graphics.bitMask = low(isOpaque ? last.background : last.foreground);
+    card.graphics.index = isOpaque ? SetResetIndex : BitMaskIndex;
+    card.frameSerial += static_cast<uint32_t>(rowCount * cellCount * 2 * (isOpaque ? 2 : 1));
+}
+
+} // namespace
+
+void drawCellLine(const CellRow* rows, int rowCount, int cellCount, int backgroundColour) {
+    if (rowCount <= 0) return;
+    for (int k = 0; k < cellCount; k += LineCells) {
+        const int count = std::min(LineCells, cellCount - k);
+        const CellRow* piece = rows + k * rowCount;
+        bool isInWindow = true;
+        for (int r = 0; r < rowCount; ++r)
+            isInWindow = isInWindow && piece[r].offset + count < PlaneBytes;
+        if (card.dataPath.isDataFromRegisters && isInWindow) {
+            drawCellLinePiece(piece, rowCount, count, backgroundColour);
+        } else {
+            for (int cell = 0; cell < count; ++cell)
+                drawCellRows(piece + cell * rowCount, rowCount, true, true, backgroundColour);
+        }
+    }
+}
+
 void setVideoMode(uint8_t mode) {
     const bool keepMemory = (mode & KeepMemoryBit) != 0;
     const uint8_t base = mode & 0x7F;

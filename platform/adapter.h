@@ -370,6 +370,11 @@ constexpr int NoBackground = -1;
 void drawCellRows(const CellRow* rows, int rowCount, bool isLeftShown, bool isRightShown,
                   int backgroundColour);
 
+// Cells side by side on one line, each drawn as drawCellRows draws it with both sides shown,
+// from left to right: cell k's rows are rows[k * rowCount] on, each row's offset one more
+// than in the cell before, so a cell's right byte is the next one's left byte.
+void drawCellLine(const CellRow* rows, int rowCount, int cellCount, int backgroundColour);
+
 // CPU string instructions on the frame buffer, as REP MOVSB and REP STOSB make them: count
 // byte accesses in ascending order, each exactly as readVideo and writeVideo do it, with the
 // registers decoded once for the whole string. Offsets wrap within the 64 KB window.

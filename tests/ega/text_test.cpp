@@ -7,12 +7,14 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "ega/ega.h"
 #include "ega_fixture.h"
 #include "platform/pc.h"
+#include "platform/reference_card.h"
 
 namespace {
 
@@ -246,6 +248,96 @@ TEST_F(TextTest, EmptyTextDrawsNothing) {
     const auto before = card.planes;
     drawText(10, 10, "");
     EXPECT_TRUE(card.planes == before);
+}
+
+// Text as the plain rules draw it: per character the drawing state programmed, then per glyph
+// row the foreground and the background each through the Bit Mask, byte by byte, on a card of
+// its own. Cells are cut at the screen's edges, rows off the page left out.
+void drawTextByTheRules(adapter::Card& plain, int x, int y, std::string_view text) {
+    const auto graphics = [&plain](uint8_t index, int value) {
+        reference::outWord(plain, adapter::GraphicsIndexPort,
+                           static_cast<uint16_t>(index | (value & 0xFF) << 8));
+    };
+    const auto rewrite = [&plain](bool isShown, int offset) {
+        const auto at = static_cast<uint16_t>(offset);
+        if (isShown) reference::write(plain, at, reference::read(plain, at));
+    };
+    reference::outWord(plain, adapter::SequencerIndexPort,
+                       static_cast<uint16_t>(adapter::MapMaskIndex | egaState.planeMask << 8));
+    graphics(adapter::SetResetIndex, egaState.colour);
+    graphics(adapter::EnableSetResetIndex, 0x0F);
+    const int height = FontHeights[egaState.fontSlot];
+    for (const char c : text) {
+        const uint8_t* glyph = fontTable(egaState.fontSlot) + static_cast<uint8_t>(c) * height;
+        graphics(adapter::DataRotateIndex, egaState.writeFunction);
+        graphics(adapter::SetResetIndex, egaState.colour);
+        graphics(adapter::EnableSetResetIndex, 0x0F);
+        reference::outWord(plain, adapter::SequencerIndexPort,
+                           static_cast<uint16_t>(adapter::MapMaskIndex | egaState.planeMask << 8));
+        const int column = x >> 3;
+        const bool isLeftShown = column >= 0 && column < 80;
+        const bool isRightShown = column + 1 >= 0 && column + 1 < 80;
+        const int mask = 0xFF00 >> (x & 7);
+        for (int r = 0; r < height; ++r) {
+            if (y + r < 0 || y + r > 349) continue;
+            const int left = egaState.drawAddress + 80 * (y + r) + column;
+            const int bits = glyph[r] << (8 - (x & 7));
+            graphics(adapter::BitMaskIndex, (bits & mask) >> 8);
+            rewrite(isLeftShown, left);
+            graphics(adapter::BitMaskIndex, bits & mask);
+            rewrite(isRightShown, left + 1);
+            if (egaState.backgroundColour > 15) continue;
+            graphics(adapter::SetResetIndex, egaState.backgroundColour);
+            graphics(adapter::BitMaskIndex, (~bits & mask) >> 8);
+            rewrite(isLeftShown, left);
+            graphics(adapter::BitMaskIndex, ~bits & mask);
+            rewrite(isRightShown, left + 1);
+            graphics(adapter::SetResetIndex, egaState.colour);
+        }
+        x += 8;
+    }
+}
+
+bool isSameCard(const adapter::Card& a, const adapter::Card& b) {
+    const auto& g = a.graphics;
+    const auto& h = b.graphics;
+    return a.planes == b.planes && a.latches == b.latches && g.index == h.index &&
+           g.setReset == h.setReset && g.enableSetReset == h.enableSetReset &&
+           g.dataRotate == h.dataRotate && g.mode == h.mode && g.bitMask == h.bitMask &&
+           a.sequencer.mapMask == b.sequencer.mapMask && a.frameSerial == b.frameSerial;
+}
+
+// Every font, position (on the screen, across its edges, off it), colour, background, write
+// function, plane mask and page, over scribbled planes and with the Mode register as other
+// drawing leaves it: the page, latches and registers end as the rules leave them.
+TEST_F(TextTest, TextEndsAsItsGlyphRowsWrittenOneByOneLeaveTheCard) {
+    writeFile("8x9.fon", testFont(9));
+    writeFile("4x6.fon", testFont(6));
+    std::mt19937 random(2026);
+    const auto below = [&random](int limit) { return static_cast<int>(random() % limit); };
+    static adapter::Card plain;
+    for (int round = 0; round < 300; ++round) {
+        egatest::scribble(static_cast<uint32_t>(round));
+        egaState.fontSlot = static_cast<uint8_t>(below(4));
+        egaState.colour = static_cast<uint8_t>(below(16));
+        egaState.backgroundColour = static_cast<uint8_t>(below(3) == 0 ? 255 : below(16));
+        egaState.writeFunction = static_cast<uint8_t>(8 * below(4));
+        egaState.planeMask = static_cast<uint8_t>(below(2) ? 15 : below(16));
+        setPages(0, below(2));
+        const uint8_t modes[] = {0x00, 0x00, 0x08, 0x02, 0x01};
+        setGraphics(adapter::ModeIndex, modes[below(5)]);
+        const bool isOnScreen = below(3) != 0;
+        const int x = isOnScreen ? below(480) : below(700) - 40;
+        const int y = isOnScreen ? below(330) : below(380) - 20;
+        std::string text;
+        for (int length = below(45); length > 0; --length) text += static_cast<char>(below(256));
+        plain = card;
+        drawText(static_cast<int16_t>(x), static_cast<int16_t>(y), text);
+        drawTextByTheRules(plain, x, y, text);
+        ASSERT_TRUE(isSameCard(card, plain))
+            << "round " << round << " at " << x << "," << y << " slot " << int(egaState.fontSlot)
+            << " length " << text.size();
+    }
 }
 
 } // namespace

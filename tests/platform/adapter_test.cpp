@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <vector>
 
 #include "platform/reference_card.h"
 
@@ -316,7 +317,7 @@ TEST(AdapterDataPath, RandomSequencesLeaveTheCardAsThePlainRulesDo) {
             for (auto& byte : plane) byte = random.next();
         plain = card;
         for (int step = 0; step < 400; ++step) {
-            const int what = random.below(11);
+            const int what = random.below(12);
             const uint16_t at = offset(), to = offset();
             const uint8_t value = random.next();
             const int count = random.below(3) == 0 ? random.below(200) : random.below(20);
@@ -377,6 +378,22 @@ TEST(AdapterDataPath, RandomSequencesLeaveTheCardAsThePlainRulesDo) {
                 drawCellRows(rows.data(), rowCount, isLeftShown, isRightShown, background);
                 reference::drawCellRows(plain, rows.data(), rowCount, isLeftShown, isRightShown,
                                         background);
+                break;
+            }
+            case 11: {
+                // A line of cells side by side, longer than the card works at once at times.
+                const int rowCount = random.below(15), cellCount = random.below(41);
+                std::vector<CellRow> rows(static_cast<std::size_t>(rowCount * cellCount));
+                for (int k = 0; k < cellCount; ++k)
+                    for (int r = 0; r < rowCount; ++r)
+                        rows[k * rowCount + r] = {static_cast<uint16_t>(at + RowBytes * r + k),
+                                                  static_cast<uint16_t>(random.word()),
+                                                  static_cast<uint16_t>(random.word())};
+                const int background = random.below(3) == 0 ? NoBackground : random.below(16);
+                drawCellLine(rows.data(), rowCount, cellCount, background);
+                for (int k = 0; k < cellCount; ++k)
+                    reference::drawCellRows(plain, rows.data() + k * rowCount, rowCount, true, true,
+                                            background);
                 break;
             }
             case 10:
