@@ -92,7 +92,7 @@ void fullLegendPass(benchmark::State& run) {
     ega::setDefaults();
     ega::enterGraphics();
     resetSharedState();
-    settings.legendMode = 4;
+    settings.legendMode = FullLegend;
     state.timeText = "88/06/21 12:00:00 EDT";
     state.homeName = "New York";
     state.riseText = "04:25 ";

@@ -200,6 +200,11 @@ std::string boundsFault(const MapHeader& header) {
     return {};
 }
 
+MapBounds headerBounds(const MapHeader& header) {
+    return {headerNumber(header, 1), headerNumber(header, 2), headerNumber(header, 3),
+            headerNumber(header, 4)};
+}
+
 void readMapPlanes(dos::File& file, MapHeader& header, bool useRam) {
     const uint16_t drawBase = ega::egaState.drawAddress;
     const uint16_t hiddenBase =

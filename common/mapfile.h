@@ -49,6 +49,16 @@ double headerNumber(const MapHeader& header, int field);
 // south, west, east) all read as numbers. The converter, which writes maps, asks this on top
 // of mapDamage, which reads a bound that is no number as 0.
 std::string boundsFault(const MapHeader& header);
+
+// A map's extent in degrees, the whole world by default.
+struct MapBounds {
+    double north = 90;
+    double south = -90;
+    double west = -180;
+    double east = 180;
+};
+// The bounds that header fields 1 to 4 give (north, south, west, east).
+MapBounds headerBounds(const MapHeader& header);
 // Decimal text as a number: optional blanks, sign, digits, fraction and exponent; 0 for
 // anything else and for a value out of the range of a real.
 double parseNumber(std::string_view text);

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "platform/backend.h"
+#include "platform/casefold.h"
 #include "platform/diagnostics.h"
 
 namespace dos {
@@ -92,15 +93,6 @@ mode_t currentUmask() {
     return mask;
 }
 
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::toupper(static_cast<unsigned char>(a[i])) !=
-            std::toupper(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
-
 bool isDirectory(const std::string& path) {
     struct stat info {};
     return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
@@ -129,7 +121,8 @@ bool findEntry(const std::string& directory, const std::string& name, std::strin
     if (stream == nullptr) return false;
     std::vector<std::string> candidates;
     while (const dirent* entry = ::readdir(stream))
-        if (equalsIgnoringCase(entry->d_name, name)) candidates.emplace_back(entry->d_name);
+        if (platform::equalsIgnoringCase(entry->d_name, name))
+            candidates.emplace_back(entry->d_name);
     ::closedir(stream);
     if (candidates.empty()) return false;
     std::sort(candidates.begin(), candidates.end());

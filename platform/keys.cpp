@@ -1,7 +1,8 @@
 #include "platform/keys.h"
 
-#include <cctype>
 #include <string>
+
+#include "platform/casefold.h"
 
 namespace platform {
 
@@ -23,15 +24,6 @@ const NamedKey namedKeys[] = {
     {"Ctrl+Left", {0, 115}}, {"Ctrl+Right", {0, 116}}, {"Ctrl+Home", {0, 119}},
     {"Ctrl+End", {0, 117}},
 };
-
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) !=
-            std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
 
 } // namespace
 

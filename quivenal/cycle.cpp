@@ -152,9 +152,9 @@ void endProgram() {
 void rebuildPicture() {
     ega::egaState.colour = 15;
     loadMap();
-    if (settings.legendMode == 4)
+    if (settings.legendMode == FullLegend)
         state.mapAreaBottom = 321;
-    else if (settings.legendMode == 2 || settings.legendMode == 3)
+    else if (settings.legendMode == TimeLegend || settings.legendMode == SunLegend)
         state.mapAreaBottom = 335;
     else
         state.mapAreaBottom = ega::egaState.maxY;

@@ -45,15 +45,19 @@ void splitFields(std::string_view line) {
     }
 }
 
-bool parseReal(std::string_view text, double& value) {
+bool fieldToReal(std::string_view field, double& value) {
     // A field never begins with a blank, so a blank in front is no number here.
-    if (!text.empty() && text.front() == ' ') return false;
-    const std::optional<double> number = textToReal(text);
+    if (!field.empty() && field.front() == ' ') return false;
+    const std::optional<double> number = textToReal(field);
     if (number) value = *number;
     return number.has_value();
 }
 
-double realOrZero(std::string_view text) {
+double fieldRealOrZero(std::string_view field) {
     double value = 0;
-    return parseReal(text, value) ? value : 0;
+    return fieldToReal(field, value) ? value : 0;
+}
+
+int32_t fieldIntegerOrZero(std::string_view field) {
+    return textToInteger(field).value_or(0);
 }

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -24,5 +25,7 @@ void splitFields(std::string_view line);
 
 // A field read as a real: an optional sign, digits with an optional fraction and an optional
 // exponent, filling the whole text. False (value untouched) when the text is not a number.
-bool parseReal(std::string_view text, double& value);
-double realOrZero(std::string_view text);
+bool fieldToReal(std::string_view field, double& value);
+// A field as a real or a 32-bit integer, 0 when it is not one.
+double fieldRealOrZero(std::string_view field);
+int32_t fieldIntegerOrZero(std::string_view field);

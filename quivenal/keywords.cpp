@@ -247,16 +247,16 @@ void applyNoCopy(std::string_view, std::string_view) {
     settings.showNotice = false;
 }
 void applyNone(std::string_view, std::string_view) {
-    settings.legendMode = 0;
+    settings.legendMode = NoLegend;
 }
 void applyTime(std::string_view, std::string_view) {
-    settings.legendMode = 2;
+    settings.legendMode = TimeLegend;
 }
 void applyFull(std::string_view, std::string_view) {
-    settings.legendMode = 4;
+    settings.legendMode = FullLegend;
 }
 void applySun(std::string_view, std::string_view) {
-    settings.legendMode = 3;
+    settings.legendMode = SunLegend;
 }
 void applyColourSet(std::string_view, std::string_view) {
     if (isCheckingOnly) return;

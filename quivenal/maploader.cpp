@@ -103,13 +103,13 @@ std::string mapFileName(int number) {
 void loadMap() {
     dos::File file;
     bool mapOpen = false;
-    MapBounds bounds = viewport.bounds;
+    mapfile::MapBounds bounds = viewport.bounds;
     if (settings.mapNumber > 0)
         mapOpen = dos::openForReading(file, mapFileName(settings.mapNumber),
                                       dos::FileMode::readRecords) == 0;
     if (mapOpen) failIfDamaged(file);
     if (!mapOpen) {
-        if (loadState.firstLoad) bounds = MapBounds{90, -90, -180, 180};
+        if (loadState.firstLoad) bounds = mapfile::MapBounds{90, -90, -180, 180};
         settings.mapNumber = 0;
     }
 
@@ -143,10 +143,7 @@ void loadMap() {
             ega::recolourPage(4, 0);
         }
         dos::closeFile(file);
-        bounds.north = mapfile::headerNumber(header, 1);
-        bounds.south = mapfile::headerNumber(header, 2);
-        bounds.west = mapfile::headerNumber(header, 3);
-        bounds.east = mapfile::headerNumber(header, 4);
+        bounds = mapfile::headerBounds(header);
     } else {
         forgetOwnPlane3();
         ega::setDrawingState(ega::ReplaceFunction, -1);

@@ -5,7 +5,6 @@
 
 #include "common/cp437.h"
 #include "common/diagnostics.h"
-#include "common/numbers.h"
 #include "platform/files.h"
 #include "quivenal/fields.h"
 #include "quivenal/labels.h"
@@ -39,13 +38,13 @@ void applyZoneLine(const std::string& where) {
                  "no zone " + zoneKeyOf(split.fields[1]) + " is defined: times are shown in GMT");
         return;
     }
-    const double behindHours = realOrZero(split.fields[1]);
+    const double behindHours = fieldRealOrZero(split.fields[1]);
     double number = 0;
-    if (!parseReal(split.fields[1], number))
+    if (!fieldToReal(split.fields[1], number))
         warn(where, "\"" + split.fields[1] + "\" is not a number of hours behind universal " +
                         "time (the first line is a zone name, or hours, a name and hours): 0 " +
                         "is used");
-    if (!split.fields[3].empty() && !parseReal(split.fields[3], number))
+    if (!split.fields[3].empty() && !fieldToReal(split.fields[3], number))
         warn(where, "\"" + split.fields[3] + "\" is not a number of hours: ignored");
     zones.homeZone.standardName = split.fields[2].substr(0, ZoneNameLength);
     zones.homeZone.standardOffset = -behindHours;
@@ -56,7 +55,7 @@ void applyZoneLine(const std::string& where) {
     zones.homeZone.databaseZone = nullptr;
     zones.pcZone = zones.homeZone;
     double aheadHours = 0;
-    if (!split.fields[3].empty() && parseReal(split.fields[3], aheadHours))
+    if (!split.fields[3].empty() && fieldToReal(split.fields[3], aheadHours))
         zones.homeZone.standardOffset = aheadHours - behindHours;
 }
 
@@ -100,7 +99,7 @@ void applyOptions(std::string_view options, Place& place, const std::string& whe
         case '+':
         case '-': {
             double hours = 0;
-            if (!parseReal(options.substr(at), hours)) {
+            if (!fieldToReal(options.substr(at), hours)) {
                 unreadHours = options.substr(at);
                 break;
             }
@@ -139,15 +138,15 @@ void notePosition(const std::string& where, const PlaceSlot& slot) {
     }
     const char* const axes[] = {"", "latitude", "longitude"};
     for (int field = 1; field <= 2; ++field)
-        if (!parseReal(split.fields[field], value))
+        if (!fieldToReal(split.fields[field], value))
             warn(where, std::string(axes[field]) + " \"" + split.fields[field] + "\" of " +
                             slot.name + " is not a number: 0 is used");
 }
 
 void readPlaceLine(PlaceSlot& slot, Place& place, const std::string& where) {
     place = Place{};
-    slot.latitude = realOrZero(split.fields[1]);
-    slot.longitude = realOrZero(split.fields[2]);
+    slot.latitude = fieldRealOrZero(split.fields[1]);
+    slot.longitude = fieldRealOrZero(split.fields[2]);
     slot.name.clear();
     int field = 3;
     for (; field <= FieldCount && !endsName(split.fields[field]); ++field) {

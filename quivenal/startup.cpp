@@ -25,7 +25,7 @@ namespace {
 void setDefaultSettings() {
     settings.quiet = true;
     settings.showNotice = true;
-    settings.legendMode = 4;
+    settings.legendMode = FullLegend;
     settings.mapNumber = 1;
     settings.mainMapNumber = 1;
     settings.showLines = false;

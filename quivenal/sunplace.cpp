@@ -151,7 +151,7 @@ AzEl sunAzEl(double sunLatitude, double sunLongitude, double homeLatRad, double 
 }
 
 void drawLegend() {
-    if (settings.legendMode == 0) return;
+    if (settings.legendMode == NoLegend) return;
     ega::egaState.planeMask = 15;
     ega::egaState.backgroundColour = LegendBackground;
     ega::egaState.colour = LegendColour;
@@ -162,7 +162,7 @@ void drawLegend() {
     const std::string riseAndSetText =
         " " + state.homeName + " Sun Rise/Set=" + state.riseText.substr(0, 5) + "/" + state.setText;
     switch (settings.legendMode) {
-    case 4: {
+    case FullLegend: {
         const std::string latitude =
             number(std::abs(state.sunLatitude)) + (state.sunLatitude < 0 ? "S" : "N");
         const std::string longitude =
@@ -174,10 +174,10 @@ void drawLegend() {
                         LegendSecondRow);
         break;
     }
-    case 3:
+    case SunLegend:
         drawCentredLine(riseAndSetText + "  " + state.timeText + " ", LegendFirstRow);
         break;
-    case 2:
+    case TimeLegend:
         drawCentredLine(state.timeText, LegendFirstRow);
         break;
     default:

@@ -35,7 +35,7 @@ int16_t roundAndClamp(double value, int16_t last) {
 
 } // namespace
 
-void setViewport(const MapBounds& bounds) {
+void setViewport(const mapfile::MapBounds& bounds) {
     viewport.bounds = bounds;
     viewport.lonLow = -180;
     viewport.lonHigh = 180;

@@ -4,24 +4,19 @@
 
 #include <cstdint>
 
-struct MapBounds {
-    double north = 90;
-    double south = -90;
-    double west = -180;
-    double east = 180;
-};
+#include "common/mapfile.h"
 
 struct Viewport {
-    MapBounds bounds;
-    double scaleX = 640.0 / 360;  // pixels per degree of longitude
-    double scaleY = 350.0 / 180;  // pixels per degree of latitude
+    mapfile::MapBounds bounds;
+    double scaleX = 640.0 / 360; // pixels per degree of longitude
+    double scaleY = 350.0 / 180; // pixels per degree of latitude
     double lonLow = -180;
     double lonHigh = 180;
 };
 extern Viewport viewport;
 void resetViewport();
 
-void setViewport(const MapBounds& bounds);  // run-time error 200 for an empty range
+void setViewport(const mapfile::MapBounds& bounds); // run-time error 200 for an empty range
 void wrapLongitude(double& lon);
 void wrapAngle180(double& a);
 int16_t longitudeToX(double lon);

@@ -4,7 +4,6 @@
 #include <cctype>
 #include <cmath>
 
-#include "common/numbers.h"
 #include "quivenal/fields.h"
 #include "quivenal/state.h"
 
@@ -29,14 +28,6 @@ std::string upperCase(std::string_view text) {
     return upper;
 }
 
-// Fields as numbers, the way keyword arguments are read; 0 when a field is not a number.
-double readReal(const std::string& field) {
-    return textToReal(field).value_or(0);
-}
-int32_t readInteger(const std::string& field) {
-    return textToInteger(field).value_or(0);
-}
-
 // A two-digit year: 45 or less is in the 2000s, the rest in the 1900s.
 uint16_t completeZoneYear(uint16_t year) {
     if (year >= 100) return year;
@@ -54,7 +45,7 @@ DayNumber readDateTimeGroup(int& next) {
     int taken = 0;
     while (taken < DateTimeFields && next <= FieldCount &&
            (taken == 0 || continuesGroup(split.fieldSeparator[next]))) {
-        numbers[taken++] = readInteger(split.fields[next]);
+        numbers[taken++] = fieldIntegerOrZero(split.fields[next]);
         ++next;
     }
     DateParts parts;
@@ -127,7 +118,7 @@ void defineZone(std::string_view rawText) {
     zone = ZoneRule{};
     zone.key = cut(typedKey, ZoneNameLength);
     zone.standardName = cut(split.fields[3], ZoneNameLength);
-    zone.standardOffset = readReal(split.fields[4]);
+    zone.standardOffset = fieldRealOrZero(split.fields[4]);
     zone.daylightName = cut(split.fields[5], ZoneNameLength);
     if (split.fields[5].empty()) {
         zone.daylightStart = 0;
@@ -135,7 +126,7 @@ void defineZone(std::string_view rawText) {
         zone.daylightOffset = zone.standardOffset;
         return;
     }
-    zone.daylightOffset = readReal(split.fields[6]);
+    zone.daylightOffset = fieldRealOrZero(split.fields[6]);
     int next = 7;
     zone.daylightStart = readDateTimeGroup(next);
     zone.daylightEnd = readDateTimeGroup(next);

@@ -38,7 +38,7 @@ constexpr int BeepDurationMs = 100;
 // Reads a map's bounds from its header, the file's last record. False when the file cannot
 // be opened or read under the name rebuilt from its number, or holds no record: it is then
 // not listed, and its failure goes no further.
-bool readMapBounds(int number, MapBounds& bounds) {
+bool readMapBounds(int number, mapfile::MapBounds& bounds) {
     dos::File file;
     if (dos::openForReading(file, "map" + std::to_string(number) + ".EGA",
                             dos::FileMode::readRecords) != 0)
@@ -57,10 +57,7 @@ bool readMapBounds(int number, MapBounds& bounds) {
         dos::abandonFile(file);
         return false;
     }
-    bounds.north = mapfile::headerNumber(header, 1);
-    bounds.south = mapfile::headerNumber(header, 2);
-    bounds.west = mapfile::headerNumber(header, 3);
-    bounds.east = mapfile::headerNumber(header, 4);
+    bounds = mapfile::headerBounds(header);
     return true;
 }
 
@@ -176,7 +173,7 @@ void buildMapList() {
             numbersHere.push_back(number);
         else if (std::find(numbersHere.begin(), numbersHere.end(), number) != numbersHere.end())
             continue;
-        MapBounds bounds;
+        mapfile::MapBounds bounds;
         if (!readMapBounds(number, bounds)) continue;
         MapEntry& listed = mapListState.mapList[++mapListState.mapCount];
         listed.number = number;
@@ -186,7 +183,7 @@ void buildMapList() {
 }
 
 bool mapContainsPoint(const MapEntry& entry, double latitude, double longitude) {
-    const MapBounds& b = entry.bounds;
+    const mapfile::MapBounds& b = entry.bounds;
     if (latitude > b.north || latitude < b.south) return false;
     double lon = longitude;
     if (std::fabs(lon - b.west) > FarDeg) lon = b.west + std::fmod(lon - b.west, FullTurnDeg);

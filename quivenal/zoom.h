@@ -11,7 +11,7 @@ constexpr int MaxMapEntries = 200;
 
 struct MapEntry {
     int number = 0;
-    MapBounds bounds;
+    mapfile::MapBounds bounds;
 };
 
 struct MapList {

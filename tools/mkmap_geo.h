@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "common/mapfile.h"
+
 namespace mkmap {
 
 struct GeoPoint {
@@ -54,12 +56,7 @@ GeoLine unwrapLine(const GeoLine& line);
 bool circlesPole(const GeoLine& unwrappedRing);
 GeoLine closeAroundPole(const GeoLine& unwrappedRing);
 
-struct MapBounds {
-    double north = 90;
-    double south = -90;
-    double west = -180;
-    double east = 180;
-};
+using mapfile::MapBounds;
 
 // The equirectangular projection of a map onto the screen: a pixel's centre is at whole
 // coordinates, so a point projects to the pixel its rounded coordinates name.

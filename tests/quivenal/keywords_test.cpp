@@ -72,18 +72,19 @@ TEST_F(KeywordTest, SwitchesAndModesIgnoringCase) {
         {{"SOUND"}, [] { return !settings.quiet; }},
         {{"SOUND", "QUIET"}, [] { return settings.quiet; }},
         {{"NOCOPY"}, [] { return !settings.showNotice; }},
-        {{"NONE"}, [] { return settings.legendMode == 0; }},
-        {{"NONE", "TIME"}, [] { return settings.legendMode == 2; }},
-        {{"NONE", "TIMEB"}, [] { return settings.legendMode == 2; }},
-        {{"SUN"}, [] { return settings.legendMode == 3; }},
-        {{"SUN", "FULL"}, [] { return settings.legendMode == 4; }},
+        {{"NONE"}, [] { return settings.legendMode == NoLegend; }},
+        {{"NONE", "TIME"}, [] { return settings.legendMode == TimeLegend; }},
+        {{"NONE", "TIMEB"}, [] { return settings.legendMode == TimeLegend; }},
+        {{"SUN"}, [] { return settings.legendMode == SunLegend; }},
+        {{"SUN", "FULL"}, [] { return settings.legendMode == FullLegend; }},
         {{"REV"}, [] { return settings.screenMode == RevMode && settings.shadeShift == 180; }},
         {{"REV", "NORM"},
          [] { return settings.screenMode == NormMode && settings.shadeShift == 0; }},
         {{"REV", "LIGHT"},
          [] { return settings.screenMode == LightMode && settings.shadeShift == 180; }},
         {{"dark"}, [] { return settings.screenMode == DarkMode; }},
-        {{"BOGUS", "", "X"}, [] { return settings.legendMode == 4 && settings.mapNumber == 1; }},
+        {{"BOGUS", "", "X"},
+         [] { return settings.legendMode == FullLegend && settings.mapNumber == 1; }},
         {{}, [] { return !settings.preciseSun && !settings.showTwilight; }},
         {{"precise"}, [] { return settings.preciseSun; }},
         {{"PRECISE", "SIMPLE"}, [] { return !settings.preciseSun; }},
@@ -317,7 +318,7 @@ TEST_F(ConfigFileTest, AppliesLinesLongerThanTwoCharacters) {
     directory.write("quconfig.dat", "CITY\r\n?\nSUN\n" + longLine + "\nMAP 3 \nSOUND\nNO\n");
     readConfigFile();
     EXPECT_TRUE(settings.showCities);
-    EXPECT_EQ(settings.legendMode, 3);
+    EXPECT_EQ(settings.legendMode, SunLegend);
     EXPECT_EQ(console::screenLine(1).find("QUIVENAL"), std::string::npos) << "? was applied";
     EXPECT_DOUBLE_EQ(settings.lineSpacing, 2);
     EXPECT_EQ(settings.mapNumber, 0); // the trailing blank makes the number invalid

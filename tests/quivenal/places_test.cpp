@@ -74,7 +74,7 @@ TEST(SplitFields, EachCallStartsAfresh) {
 
 namespace {
 
-TEST(ParseReal, WholeTextMustBeANumber) {
+TEST(FieldToReal, WholeTextMustBeANumber) {
     struct Case {
         std::string text;
         bool isNumber;
@@ -89,9 +89,9 @@ TEST(ParseReal, WholeTextMustBeANumber) {
     };
     for (const auto& c : cases) {
         double value = 0;
-        EXPECT_EQ(parseReal(c.text, value), c.isNumber) << '"' << c.text << '"';
+        EXPECT_EQ(fieldToReal(c.text, value), c.isNumber) << '"' << c.text << '"';
         EXPECT_DOUBLE_EQ(value, c.value) << '"' << c.text << '"';
-        EXPECT_DOUBLE_EQ(realOrZero(c.text), c.value) << '"' << c.text << '"';
+        EXPECT_DOUBLE_EQ(fieldRealOrZero(c.text), c.value) << '"' << c.text << '"';
     }
 }
 

@@ -149,7 +149,7 @@ class LegendTest : public ::testing::Test {
 };
 
 TEST_F(LegendTest, FullLegendHasTwoCentredLines) {
-    settings.legendMode = 4;
+    settings.legendMode = FullLegend;
     drawLegend();
     const std::string first = " Sun Lat/Long=  23.44N   0.31W   88/06/21 12:00:00 GMT ";
     EXPECT_EQ(readRow(335), first);
@@ -179,14 +179,14 @@ TEST_F(LegendTest, ShorterModesUseTheBottomRowOnly) {
     }
     // 21 characters: (639 - 168) / 2 = 235.5 rounds to the even 236
     SetUp();
-    settings.legendMode = 2;
+    settings.legendMode = TimeLegend;
     drawLegend();
     readRow(335);
     EXPECT_EQ(leftEdge, 236);
 }
 
 TEST_F(LegendTest, SouthAndWestAreMarkedWithoutSigns) {
-    settings.legendMode = 4;
+    settings.legendMode = FullLegend;
     state.sunLatitude = -23.4449;
     state.sunLongitude = 179.999;
     drawLegend();

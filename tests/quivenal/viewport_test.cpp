@@ -105,8 +105,8 @@ TEST_F(ViewportTest, RowRoundTripIsWithinHalfARow) {
 }
 
 TEST_F(ViewportTest, EmptyRangeIsDivisionByZero) {
-    const MapBounds empty[] = {{10, 10, 0, 20}, {10, 0, 20, 20}, {0, 0, 0, 0}};
-    for (const MapBounds& b : empty) {
+    const mapfile::MapBounds empty[] = {{10, 10, 0, 20}, {10, 0, 20, 20}, {0, 0, 0, 0}};
+    for (const mapfile::MapBounds& b : empty) {
         try {
             setViewport(b);
             ADD_FAILURE() << "no error for " << b.north << " " << b.south << " " << b.west << " "

@@ -17,7 +17,7 @@ using namespace mapfixture;
 MapEntry entryOf(int number, double north, double south, double west, double east) {
     MapEntry entry;
     entry.number = number;
-    entry.bounds = MapBounds{north, south, west, east};
+    entry.bounds = mapfile::MapBounds{north, south, west, east};
     return entry;
 }
 
@@ -179,7 +179,7 @@ TEST_F(BuildMapList, ListsNumberedMapsSortedAndSkipsTheRest) {
     buildMapList();
     EXPECT_TRUE(mapListState.mapListBuilt);
     EXPECT_EQ(listedNumbers(), (std::vector<int>{1, 2, 3}));
-    const MapBounds& america = mapListState.mapList[2].bounds;
+    const mapfile::MapBounds& america = mapListState.mapList[2].bounds;
     EXPECT_EQ(america.north, 50);
     EXPECT_EQ(america.south, 25);
     EXPECT_EQ(america.west, -130);
