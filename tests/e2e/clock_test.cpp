@@ -15,6 +15,7 @@
 
 namespace {
 
+using testsupport::ClockRun;
 using testsupport::Image;
 using testsupport::readText;
 using testsupport::RunOptions;
@@ -36,24 +37,6 @@ uint32_t shown(int index) {
 
 const uint32_t LegendText = shown(12);
 const uint32_t LegendBackground = shown(4);
-
-struct ClockRun {
-    TempDir dir;
-    RunResult result;
-
-    // Runs the clock in its own directory, with the data path off unless data is given.
-    void start(const std::vector<std::string>& arguments, const std::string& script = "",
-               bool withBundledData = false) {
-        std::vector<std::string> all = {"--headless"};
-        if (!script.empty()) all.push_back("--script=" + dir.write("script.txt", script));
-        all.insert(all.end(), arguments.begin(), arguments.end());
-        RunOptions options;
-        options.directory = dir.path();
-        if (!withBundledData) options.env["QUIVENAL_DATA"] = "";
-        result = testsupport::run(testsupport::builtProgram("quivenal"), all, options);
-    }
-    Image snap(const std::string& name) const { return testsupport::readPng(dir.file(name)); }
-};
 
 TEST(Clock, HelpScreenWaitsForAKeyThenTheMapRunsUntilEsc) {
     ClockRun run;

@@ -15,10 +15,8 @@
 
 namespace {
 
+using testsupport::ClockRun;
 using testsupport::Image;
-using testsupport::RunOptions;
-using testsupport::RunResult;
-using testsupport::TempDir;
 
 constexpr const char* Equinox = "--clock=2026-03-20T12:00:00"; // the sun near 0 N, 2 E
 
@@ -39,28 +37,6 @@ long countInBox(const Image& image, int left, int top, int right, int bottom, ui
 }
 
 using testsupport::readText;
-
-struct ClockRun {
-    TempDir dir;
-    RunResult result;
-
-    // Runs the clock in its own directory; the bundled data is used only when asked for.
-    void start(const std::vector<std::string>& arguments, const std::string& script = "",
-               bool withBundledData = false) {
-        std::vector<std::string> all = {"--headless"};
-        if (!script.empty()) all.push_back("--script=" + dir.write("script.txt", script));
-        all.insert(all.end(), arguments.begin(), arguments.end());
-        RunOptions options;
-        options.directory = dir.path();
-        options.env["TZ"] = "UTC";
-        if (withBundledData)
-            options.unsetEnv = {"QUIVENAL_DATA"};
-        else
-            options.env["QUIVENAL_DATA"] = "";
-        result = testsupport::run(testsupport::builtProgram("quivenal"), all, options);
-    }
-    Image snap(const std::string& name) const { return testsupport::readPng(dir.file(name)); }
-};
 
 TEST(Usage, ConfigurationFileInTheCurrentDirectoryShapesThePicture) {
     // No map: the ocean everywhere, one place on the night side, and the grid at 30 degrees.

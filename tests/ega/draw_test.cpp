@@ -95,8 +95,12 @@ TEST_F(GraphicsTest, DegenerateEllipsesAreLinesOrAPoint) {
 
 TEST_F(GraphicsTest, EllipseOffTheScreenIsClipped) {
     drawEllipse(0, 0, 30000, 20); // large radii: no overflow, only on-screen points
-    for (const auto& [x, y] : litPixels()) EXPECT_LE(y, 20) << x;
+    const auto lit = litPixels();
+    for (const auto& [x, y] : lit) EXPECT_LE(y, 20) << x;
+    // A circle whose every point lies far off the screen: coordinates past the 16-bit range
+    // must not wrap round onto it.
     drawEllipse(-32000, 32000, 32767, 32767);
+    EXPECT_EQ(litPixels(), lit);
 }
 
 TEST_F(GraphicsTest, FillSpanCoversItsColumnsClampedToTheRow) {

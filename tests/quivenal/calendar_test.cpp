@@ -2,6 +2,7 @@
 
 #include "platform/clock.h"
 #include "platform/pc.h"
+#include "support/dates.h"
 
 #include <gtest/gtest.h>
 
@@ -10,16 +11,7 @@
 
 namespace {
 
-DateParts makeParts(int year, int month, int day, int hour = 0, int minute = 0, int second = 0) {
-    DateParts parts;
-    parts.year = static_cast<uint16_t>(year);
-    parts.month = static_cast<uint16_t>(month);
-    parts.day = static_cast<uint16_t>(day);
-    parts.hour = static_cast<uint16_t>(hour);
-    parts.minute = static_cast<uint16_t>(minute);
-    parts.second = static_cast<uint16_t>(second);
-    return parts;
-}
+using testsupport::dateParts;
 
 std::string describe(const DateParts& p) {
     return std::to_string(p.year) + "-" + std::to_string(p.month) + "-" + std::to_string(p.day) +
@@ -33,23 +25,23 @@ TEST(CalendarTest, DayNumbersOfKnownDates) {
         DayNumber expected;
     };
     const Case cases[] = {
-        {makeParts(1945, 1, 1), 1.0},
-        {makeParts(1948, 3, 1), 1156.0}, // after the leap day of 1948
-        {makeParts(1988, 1, 1), 15706.0},
-        {makeParts(1988, 11, 27, 12), 16037.5},
-        {makeParts(2100, 2, 28), 56672.0}, // 2100 counts as a leap year
-        {makeParts(2100, 3, 1), 56674.0},
-        {makeParts(1988, 1, 32), 15737.0},    // 32 January is 1 February
-        {makeParts(1988, 1, 1, 24), 15707.0}, // hour 24 is the next day
+        {dateParts(1945, 1, 1), 1.0},
+        {dateParts(1948, 3, 1), 1156.0}, // after the leap day of 1948
+        {dateParts(1988, 1, 1), 15706.0},
+        {dateParts(1988, 11, 27, 12), 16037.5},
+        {dateParts(2100, 2, 28), 56672.0}, // 2100 counts as a leap year
+        {dateParts(2100, 3, 1), 56674.0},
+        {dateParts(1988, 1, 32), 15737.0},    // 32 January is 1 February
+        {dateParts(1988, 1, 1, 24), 15707.0}, // hour 24 is the next day
     };
     for (const auto& c : cases) EXPECT_EQ(dayNumberOf(c.parts), c.expected) << describe(c.parts);
 }
 
 TEST(CalendarTest, MonthOutsideTheYearIsClamped) {
     // The T command passes typed months unchecked; they must not read outside the tables.
-    EXPECT_EQ(dayNumberOf(makeParts(1988, 0, 5)), dayNumberOf(makeParts(1988, 1, 5)));
-    EXPECT_EQ(dayNumberOf(makeParts(1988, 13, 5)), dayNumberOf(makeParts(1988, 12, 5)));
-    EXPECT_EQ(dayNumberOf(makeParts(1988, 65535, 5)), dayNumberOf(makeParts(1988, 12, 5)));
+    EXPECT_EQ(dayNumberOf(dateParts(1988, 0, 5)), dayNumberOf(dateParts(1988, 1, 5)));
+    EXPECT_EQ(dayNumberOf(dateParts(1988, 13, 5)), dayNumberOf(dateParts(1988, 12, 5)));
+    EXPECT_EQ(dayNumberOf(dateParts(1988, 65535, 5)), dayNumberOf(dateParts(1988, 12, 5)));
 }
 
 TEST(CalendarTest, BreaksDownTimesOfDay) {
@@ -58,17 +50,17 @@ TEST(CalendarTest, BreaksDownTimesOfDay) {
         DateParts expected;
     };
     const Case cases[] = {
-        {16037.5, makeParts(1988, 11, 27, 12)},
+        {16037.5, dateParts(1988, 11, 27, 12)},
         // just below midnight: seconds are held at 59, the day does not roll over
-        {15706.0 + (23 * 3600 + 59 * 60 + 59.7) / 86400, makeParts(1988, 1, 1, 23, 59, 59)},
+        {15706.0 + (23 * 3600 + 59 * 60 + 59.7) / 86400, dateParts(1988, 1, 1, 23, 59, 59)},
         // whole minutes held a hair below themselves still read as the whole minute
-        {dayNumberOf(makeParts(1945, 1, 1, 0, 2, 0)), makeParts(1945, 1, 1, 0, 2, 0)},
-        {dayNumberOf(makeParts(2026, 6, 21, 14, 0, 0)), makeParts(2026, 6, 21, 14, 0, 0)},
-        {dayNumberOf(makeParts(1988, 6, 21, 12, 0, 0)) + 1.0 / 24,
-         makeParts(1988, 6, 21, 13, 0, 0)},
-        {dayNumberOf(makeParts(1945, 1, 1, 0, 2, 1)), makeParts(1945, 1, 1, 0, 2, 1)},
-        {dayNumberOf(makeParts(1988, 2, 29, 6, 30, 15)), makeParts(1988, 2, 29, 6, 30, 15)},
-        {dayNumberOf(makeParts(1989, 3, 1)), makeParts(1989, 3, 1)},
+        {dayNumberOf(dateParts(1945, 1, 1, 0, 2, 0)), dateParts(1945, 1, 1, 0, 2, 0)},
+        {dayNumberOf(dateParts(2026, 6, 21, 14, 0, 0)), dateParts(2026, 6, 21, 14, 0, 0)},
+        {dayNumberOf(dateParts(1988, 6, 21, 12, 0, 0)) + 1.0 / 24,
+         dateParts(1988, 6, 21, 13, 0, 0)},
+        {dayNumberOf(dateParts(1945, 1, 1, 0, 2, 1)), dateParts(1945, 1, 1, 0, 2, 1)},
+        {dayNumberOf(dateParts(1988, 2, 29, 6, 30, 15)), dateParts(1988, 2, 29, 6, 30, 15)},
+        {dayNumberOf(dateParts(1989, 3, 1)), dateParts(1989, 3, 1)},
     };
     for (const auto& c : cases) {
         const DateParts got = datePartsOf(c.value);
@@ -83,7 +75,7 @@ TEST(CalendarTest, EveryDayFrom1945To2099RoundTrips) {
             const int length = month == 2 ? (year % 4 == 0 ? 29 : 28)
                                           : MonthLength[static_cast<std::size_t>(month)];
             for (int day = 1; day <= length; ++day) {
-                const DateParts parts = makeParts(year, month, day, 13, 7, 41);
+                const DateParts parts = dateParts(year, month, day, 13, 7, 41);
                 const DayNumber value = dayNumberOf(parts);
                 ASSERT_EQ(std::trunc(value), expectedDay) << describe(parts);
                 ASSERT_EQ(describe(datePartsOf(value)), describe(parts));
@@ -96,7 +88,7 @@ TEST(CalendarTest, EveryDayFrom1945To2099RoundTrips) {
 
 TEST(CalendarTest, FormatsAsTwoDigitFields) {
     EXPECT_EQ(formatDayNumber(16037.5), "88/11/27 12:00:00");
-    EXPECT_EQ(formatDayNumber(dayNumberOf(makeParts(2005, 3, 4, 5, 6, 7))), "05/03/04 05:06:07");
+    EXPECT_EQ(formatDayNumber(dayNumberOf(dateParts(2005, 3, 4, 5, 6, 7))), "05/03/04 05:06:07");
 }
 
 TEST(CalendarTest, MeaninglessValuesBreakDownWithoutFault) {

@@ -208,9 +208,17 @@ TEST_F(GridTest, NothingWithoutLines) {
 
 // Bounds from a damaged map file: the line loops still end.
 TEST_F(GridTest, FarBoundsEnd) {
+    // At this scale every latitude tried falls on the middle row, and a step of one degree
+    // does not move a longitude of this size: the loops end at their cap with one line drawn
+    // across and none down.
     setViewport({1e300, -1e300, -1e300, 1e300});
     grid(1, true);
-    SUCCEED();
+    std::set<int> lineRows;
+    for (int y = 0; y < Rows; ++y)
+        for (int x = 0; x < Columns; ++x)
+            if (colourAt(x, y) == Line) lineRows.insert(y);
+    EXPECT_EQ(lineRows, std::set<int>{175});
+    EXPECT_TRUE(fullColumns(Line).empty());
 }
 
 class SunMarkerTest : public GridTest {

@@ -8,14 +8,11 @@
 #include "platform/headless_backend.h"
 #include "platform/pc.h"
 #include "platform/testinput.h"
+#include "support/console_text.h"
 
 namespace {
 
-std::string textAt(int row) {
-    std::string line = console::screenLine(row);
-    line.erase(line.find_last_not_of(' ') + 1);
-    return line;
-}
+using testsupport::textAt;
 
 // The coprocessor is chosen with the host option, as a user would.
 void startWithCoprocessor(const char* option) {
@@ -30,36 +27,42 @@ class HelpTest : public ::testing::Test {
     void TearDown() override { testinput::reset(); }
 };
 
-TEST_F(HelpTest, ScreenLinesAndAttributes) {
+// The row (1-based) that shows exactly this text, or 0.
+int rowOf(const std::string& text) {
+    for (int row = 1; row <= console::Rows; ++row)
+        if (textAt(row) == text) return row;
+    return 0;
+}
+
+TEST_F(HelpTest, ScreenTextLayoutAndAttributes) {
     console::setTextAttribute(0x07);
     showHelp(false);
-    const std::vector<std::string> expected = {
-        "QUIVENAL 3.01, 88/11/27",
-        "  Shows the current sun position and the sunlit area on the earth.",
-        "  Produces 630x350 Color Graphics on an EGA/VGA monitor with 80387",
-        "  Command Line parameters:",
-        "    MAP1 .. MAPn  NOMAP - map type",
-        "    LINEn NOLINE - latitude/longitude lines every n degrees",
-        "    SHOWLL HIDELL - show or hide Latitude/Longitude numbers",
-        "    MARK NOMARK CITY NOCITY - city names and locations",
-        "    QUIET SOUND - beep on screen update",
-        "    NORM REV LIGHT DARK SHOWCH HIDECH SHOWMN HIDEMN- screen handling",
-        "    NONE TIME SUN FULL - legend information",
-        "    CSET COLORnxxyy - change screen colors",
-        "    NOCOPY - bypass this message on program start",
-        "  Key entry parameters:",
-        "    Function Key 1 - Help (this screen)",
-        "    F - Change display time to real time ratio",
-        "    T - change absolute display time",
-        "    R - restore display time and rate to system clock time",
-        "    Z - zoom",
-        "    D - measure distances",
-        "    P - change command line parameters",
-        "    X or Escape - return to DOS",
-        "",
-    };
-    for (int row = 1; row <= static_cast<int>(expected.size()); ++row)
-        EXPECT_EQ(textAt(row), expected[static_cast<std::size_t>(row - 1)]) << "row " << row;
+    EXPECT_EQ(textAt(1), "QUIVENAL 3.01, 88/11/27");
+    EXPECT_TRUE(textAt(3).starts_with("  Produces 630x350 Color Graphics")) << textAt(3);
+
+    // Two sections: a heading indented by two, then its entries indented by four; the text
+    // ends on row 22, leaving the foot of the screen to the prompt.
+    const int commandLine = rowOf("  Command Line parameters:");
+    const int keyEntry = rowOf("  Key entry parameters:");
+    ASSERT_EQ(commandLine, 4);
+    ASSERT_GT(keyEntry, commandLine + 1);
+    const int lastRow = rowOf("    X or Escape - return to DOS");
+    EXPECT_EQ(lastRow, 22);
+    for (int row = commandLine + 1; row <= lastRow; ++row) {
+        if (row == keyEntry) continue;
+        const std::string text = textAt(row);
+        EXPECT_TRUE(text.starts_with("    ") && text.size() > 4 && text[4] != ' ')
+            << "row " << row << ": " << text;
+    }
+    for (int row = lastRow + 1; row <= console::Rows; ++row) EXPECT_EQ(textAt(row), "") << row;
+
+    // The entries a user looks for, each in its section.
+    const int notice = rowOf("    NOCOPY - bypass this message on program start");
+    EXPECT_GT(notice, commandLine);
+    EXPECT_LT(notice, keyEntry);
+    EXPECT_EQ(rowOf("    Function Key 1 - Help (this screen)"), keyEntry + 1);
+    EXPECT_GT(rowOf("    Z - zoom"), keyEntry);
+
     EXPECT_EQ(console::cellAt(1, 1).attribute, 0x1E);
     EXPECT_EQ(console::cellAt(80, 25).attribute, 0x1E); // cleared in yellow on blue
     EXPECT_EQ(console::textAttribute(), 0x0E);

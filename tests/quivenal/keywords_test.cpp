@@ -16,6 +16,8 @@
 #include "quivenal/prompts.h"
 #include "quivenal/state.h"
 #include "quivenal/zones.h"
+#include "support/console_text.h"
+#include "support/dates.h"
 #include "support/support.h"
 
 namespace {
@@ -32,12 +34,8 @@ class KeywordTest : public ::testing::Test {
     }
 };
 
-// A text screen row without its trailing blanks.
-std::string textAt(int row) {
-    std::string line = console::screenLine(row);
-    line.erase(line.find_last_not_of(' ') + 1);
-    return line;
-}
+using testsupport::dateParts;
+using testsupport::textAt;
 
 void applyAll(const std::vector<std::string>& keywords) {
     for (const std::string& keyword : keywords) applyKeyword(keyword);
@@ -182,16 +180,6 @@ TEST_F(KeywordTest, KeepVideoMemoryFollowsHideChangesUnlessPs2Bug) {
 }
 
 TEST_F(KeywordTest, EquinoxPointsTakeDateFieldsWithTheirYearWindow) {
-    const auto dateParts = [](uint16_t year, uint16_t month, uint16_t day, uint16_t hour,
-                              uint16_t minute) {
-        DateParts parts;
-        parts.year = year;
-        parts.month = month;
-        parts.day = day;
-        parts.hour = hour;
-        parts.minute = minute;
-        return parts;
-    };
     struct Case {
         std::string keyword;
         DateParts parts;

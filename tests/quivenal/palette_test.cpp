@@ -8,6 +8,7 @@
 #include "platform/adapter.h"
 #include "platform/pc.h"
 #include "platform/testinput.h"
+#include "support/console_text.h"
 
 namespace {
 
@@ -19,11 +20,7 @@ class PaletteTest : public ::testing::Test {
     }
 };
 
-std::string textAt(int row) {
-    std::string line = console::screenLine(row);
-    line.erase(line.find_last_not_of(' ') + 1);
-    return line;
-}
+using testsupport::textAt;
 
 void runEditor(const std::vector<std::string>& lines) {
     for (const std::string& line : lines) testinput::queueLine(line);

@@ -8,6 +8,7 @@
 
 #include "platform/pc.h"
 #include "platform/testinput.h"
+#include "support/console_text.h"
 
 namespace {
 
@@ -21,11 +22,7 @@ std::string caretAt(int column) {
     return std::string(static_cast<std::size_t>(column - 1), ' ') + "^";
 }
 
-std::string textAt(int row) {
-    std::string line = console::screenLine(row);
-    line.erase(line.find_last_not_of(' ') + 1);
-    return line;
-}
+using testsupport::textAt;
 
 class PromptTest : public ::testing::Test {
   protected:

@@ -3,6 +3,7 @@
 
 #include "quivenal/labels.h"
 #include "quivenal/places_fixture.h"
+#include "support/dates.h"
 
 namespace {
 
@@ -36,15 +37,7 @@ class DatabaseZonePlaces : public PlacesFixture {
     }
 };
 
-DayNumber at(int year, int month, int day, int hour, int minute = 0) {
-    DateParts parts;
-    parts.year = static_cast<uint16_t>(year);
-    parts.month = static_cast<uint16_t>(month);
-    parts.day = static_cast<uint16_t>(day);
-    parts.hour = static_cast<uint16_t>(hour);
-    parts.minute = static_cast<uint16_t>(minute);
-    return dayNumberOf(parts);
-}
+using testsupport::dayNumberAt;
 
 TEST_F(DatabaseZonePlaces, PlaceInADatabaseZoneShowsItsTimeAcrossATransition) {
     ASSERT_TRUE(defineTimeZone("TZ NYC America/New_York"));
@@ -57,10 +50,10 @@ TEST_F(DatabaseZonePlaces, PlaceInADatabaseZoneShowsItsTimeAcrossATransition) {
         const char* label;
     };
     const Case cases[] = {
-        {at(2026, 11, 1, 5, 59), "01:59 EDT"}, // a minute before clocks go back
-        {at(2026, 11, 1, 6, 0), "01:00 EST"},
-        {at(2027, 3, 14, 6, 59), "01:59 EST"}, // the next year's change, with no edit
-        {at(2027, 3, 14, 7, 0), "03:00 EDT"},
+        {dayNumberAt(2026, 11, 1, 5, 59), "01:59 EDT"}, // a minute before clocks go back
+        {dayNumberAt(2026, 11, 1, 6, 0), "01:00 EST"},
+        {dayNumberAt(2027, 3, 14, 6, 59), "01:59 EST"}, // the next year's change, with no edit
+        {dayNumberAt(2027, 3, 14, 7, 0), "03:00 EDT"},
     };
     for (const auto& c : cases) {
         state.universalTime = c.universalTime;
@@ -75,13 +68,13 @@ TEST_F(DatabaseZonePlaces, OffsetLineReplacesADatabaseHomeZone) {
     unsetenv("TZ");
     writeFile("qui1.dat", "LOCAL\n");
     placeAndLabelPlaces();
-    EXPECT_EQ(zoneOffset(zones.homeZone, at(2026, 7, 1, 0)), 9.0 / 24);
+    EXPECT_EQ(zoneOffset(zones.homeZone, dayNumberAt(2026, 7, 1, 0)), 9.0 / 24);
     // The next reading finds an offset line: hours, not the database, decide from then on.
     writeFile("qui1.dat", "5 EST\n");
     placeAndLabelPlaces();
-    EXPECT_EQ(zoneOffset(zones.homeZone, at(2026, 7, 1, 0)), -5.0 / 24);
-    EXPECT_EQ(zoneOffset(zones.pcZone, at(2026, 7, 1, 0)), -5.0 / 24);
-    EXPECT_EQ(zoneName(zones.homeZone, at(2026, 7, 1, 0)), "EST");
+    EXPECT_EQ(zoneOffset(zones.homeZone, dayNumberAt(2026, 7, 1, 0)), -5.0 / 24);
+    EXPECT_EQ(zoneOffset(zones.pcZone, dayNumberAt(2026, 7, 1, 0)), -5.0 / 24);
+    EXPECT_EQ(zoneName(zones.homeZone, dayNumberAt(2026, 7, 1, 0)), "EST");
 }
 
 } // namespace

@@ -14,22 +14,14 @@
 
 #include "common/diagnostics.h"
 #include "quivenal/zones.h"
+#include "support/dates.h"
 #include "support/support.h"
 
 namespace {
 
 constexpr DayNumber OneSecond = 1.0 / 86400;
 
-DayNumber at(int year, int month, int day, int hour, int minute = 0, int second = 0) {
-    DateParts parts;
-    parts.year = static_cast<uint16_t>(year);
-    parts.month = static_cast<uint16_t>(month);
-    parts.day = static_cast<uint16_t>(day);
-    parts.hour = static_cast<uint16_t>(hour);
-    parts.minute = static_cast<uint16_t>(minute);
-    parts.second = static_cast<uint16_t>(second);
-    return dayNumberOf(parts);
-}
+using testsupport::dayNumberAt;
 
 // One reading of the C library's zdump: from the universal time t on, the zone is `offset`
 // hours ahead and named `abbreviation`.
@@ -63,8 +55,9 @@ std::optional<Reading> parseZdumpLine(const std::string& line) {
     // Day numbers begin in 1945; of the changes before, only their order is needed here.
     constexpr int FirstDayNumberYear = 1946;
     constexpr DayNumber LongAgo = -1e9;
-    return Reading{year < FirstDayNumberYear ? LongAgo
-                                             : at(year, monthNumber, day, hour, minute, second),
+    return Reading{year < FirstDayNumberYear
+                       ? LongAgo
+                       : dayNumberAt(year, monthNumber, day, hour, minute, second),
                    std::stod(gmtOffset.substr(7)) / 3600, abbreviation, year};
 }
 
@@ -95,7 +88,7 @@ TEST(ZoneDatabase, AgreesWithZdumpAtEveryChangeUpTo2099) {
     };
     for (const char* name : names) {
         resetZones();
-        ASSERT_TRUE(followDatabaseZone("X", name, at(2026, 1, 1, 0))) << name;
+        ASSERT_TRUE(followDatabaseZone("X", name, dayNumberAt(2026, 1, 1, 0))) << name;
         const ZoneRule& zone = zones.zoneTable[findZone("X")];
         const std::vector<Reading> readings = zdumpReadings(name);
         // Every one of these zones changed at least once since 1900: none listed means zdump
@@ -120,7 +113,7 @@ TEST(ZoneDatabase, AgreesWithZdumpAtEveryChangeUpTo2099) {
         // Between the changes, and for the zones without any: two moments of every year.
         for (int year = 2026; year <= 2099; ++year)
             for (const int month : {1, 7}) {
-                const DayNumber t = at(year, month, 15, 12);
+                const DayNumber t = dayNumberAt(year, month, 15, 12);
                 const Reading* inForce = nullptr;
                 for (std::size_t i = 1; i < readings.size(); i += 2)
                     if (readings[i].t <= t) inForce = &readings[i];
@@ -139,11 +132,11 @@ TEST(ZoneDatabase, DaylightTimeGoesOnAfter2037) {
         const char* abbreviation;
     };
     const Case cases[] = {
-        {"Europe/London", at(2039, 7, 1, 12), 1, "BST"},
-        {"Australia/Sydney", at(2038, 7, 1, 12), 10, "AEST"},
-        {"Australia/Sydney", at(2038, 12, 1, 12), 11, "AEDT"},
-        {"America/New_York", at(2040, 7, 4, 12), -4, "EDT"},
-        {"America/New_York", at(2099, 12, 31, 12), -5, "EST"},
+        {"Europe/London", dayNumberAt(2039, 7, 1, 12), 1, "BST"},
+        {"Australia/Sydney", dayNumberAt(2038, 7, 1, 12), 10, "AEST"},
+        {"Australia/Sydney", dayNumberAt(2038, 12, 1, 12), 11, "AEDT"},
+        {"America/New_York", dayNumberAt(2040, 7, 4, 12), -4, "EDT"},
+        {"America/New_York", dayNumberAt(2099, 12, 31, 12), -5, "EST"},
     };
     for (const auto& c : cases) {
         const DatabaseZone zone = findDatabaseZone(c.name);

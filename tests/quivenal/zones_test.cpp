@@ -11,21 +11,13 @@
 #include "platform/pc.h"
 #include "quivenal/keywords.h"
 #include "quivenal/state.h"
+#include "support/dates.h"
 
 namespace {
 
 constexpr const char* UsEastern = "ZONE EST EST -5 EDT -4 88/4/3/7 88/10/30/6";
 
-DayNumber at(int year, int month, int day, int hour, int minute = 0, int second = 0) {
-    DateParts parts;
-    parts.year = static_cast<uint16_t>(year);
-    parts.month = static_cast<uint16_t>(month);
-    parts.day = static_cast<uint16_t>(day);
-    parts.hour = static_cast<uint16_t>(hour);
-    parts.minute = static_cast<uint16_t>(minute);
-    parts.second = static_cast<uint16_t>(second);
-    return dayNumberOf(parts);
-}
+using testsupport::dayNumberAt;
 
 class ZonesTest : public ::testing::Test {
   protected:
@@ -61,8 +53,8 @@ TEST_F(ZonesTest, DefinesAZoneFromTheKeywordFields) {
     EXPECT_EQ(est.daylightName, "EDT");
     EXPECT_EQ(est.standardOffset, -5);
     EXPECT_EQ(est.daylightOffset, -4);
-    EXPECT_EQ(est.daylightStart, at(1988, 4, 3, 7));
-    EXPECT_EQ(est.daylightEnd, at(1988, 10, 30, 6));
+    EXPECT_EQ(est.daylightStart, dayNumberAt(1988, 4, 3, 7));
+    EXPECT_EQ(est.daylightEnd, dayNumberAt(1988, 10, 30, 6));
 
     // both ends of the period are daylight time
     struct Case {
@@ -90,8 +82,8 @@ TEST_F(ZonesTest, PcClockTimeBecomesUniversalTime) {
         const char* text;
     };
     const Case cases[] = {
-        {at(1988, 7, 1, 12), at(1988, 7, 1, 16), "88/07/01 12:00:00 EDT"},
-        {at(1988, 12, 1, 12), at(1988, 12, 1, 17), "88/12/01 12:00:00 EST"},
+        {dayNumberAt(1988, 7, 1, 12), dayNumberAt(1988, 7, 1, 16), "88/07/01 12:00:00 EDT"},
+        {dayNumberAt(1988, 12, 1, 12), dayNumberAt(1988, 12, 1, 17), "88/12/01 12:00:00 EST"},
     };
     for (const auto& c : cases) {
         resetSharedState(); // each as the first pass
@@ -104,8 +96,8 @@ TEST_F(ZonesTest, FirstPassNearATransitionIsAlreadyRight) {
     defineZone(UsEastern);
     usePcZone("PCZONEEST");
     // The offset starts at 0; one step alone would land on the wrong side of the change.
-    EXPECT_EQ(pass(at(1988, 4, 3, 5)), "88/04/03 05:00:00 EDT");
-    EXPECT_EQ(pass(at(1988, 4, 3, 5)), "88/04/03 05:00:00 EDT");
+    EXPECT_EQ(pass(dayNumberAt(1988, 4, 3, 5)), "88/04/03 05:00:00 EDT");
+    EXPECT_EQ(pass(dayNumberAt(1988, 4, 3, 5)), "88/04/03 05:00:00 EDT");
 }
 
 TEST_F(ZonesTest, SkippedHourGetsOneStableReading) {
@@ -113,11 +105,11 @@ TEST_F(ZonesTest, SkippedHourGetsOneStableReading) {
     usePcZone("PCZONE EST");
     // 02:30 does not exist that morning; it reads as 02:30 standard time, shown 03:30 EDT.
     for (int passNumber = 0; passNumber < 4; ++passNumber)
-        EXPECT_EQ(pass(at(1988, 4, 3, 2, 30)), "88/04/03 03:30:00 EDT") << passNumber;
-    EXPECT_NEAR(state.universalTime, at(1988, 4, 3, 7, 30), 1e-9);
+        EXPECT_EQ(pass(dayNumberAt(1988, 4, 3, 2, 30)), "88/04/03 03:30:00 EDT") << passNumber;
+    EXPECT_NEAR(state.universalTime, dayNumberAt(1988, 4, 3, 7, 30), 1e-9);
     // and the clock moving on out of the gap settles normally
-    EXPECT_EQ(pass(at(1988, 4, 3, 3, 30)), "88/04/03 03:30:00 EDT");
-    EXPECT_EQ(pass(at(1988, 4, 3, 1, 30)), "88/04/03 01:30:00 EST");
+    EXPECT_EQ(pass(dayNumberAt(1988, 4, 3, 3, 30)), "88/04/03 03:30:00 EDT");
+    EXPECT_EQ(pass(dayNumberAt(1988, 4, 3, 1, 30)), "88/04/03 01:30:00 EST");
 }
 
 TEST_F(ZonesTest, RepeatedHourReadsAsDaylightTime) {
@@ -125,10 +117,10 @@ TEST_F(ZonesTest, RepeatedHourReadsAsDaylightTime) {
     usePcZone("PCZONE EST");
     // 01:30 comes twice as daylight time ends at 06:00 universal time; the first is taken.
     for (int passNumber = 0; passNumber < 3; ++passNumber) {
-        EXPECT_EQ(pass(at(1988, 10, 30, 1, 30)), "88/10/30 01:30:00 EDT") << passNumber;
-        EXPECT_NEAR(state.universalTime, at(1988, 10, 30, 5, 30), 1e-9);
+        EXPECT_EQ(pass(dayNumberAt(1988, 10, 30, 1, 30)), "88/10/30 01:30:00 EDT") << passNumber;
+        EXPECT_NEAR(state.universalTime, dayNumberAt(1988, 10, 30, 5, 30), 1e-9);
     }
-    EXPECT_EQ(pass(at(1988, 10, 30, 2, 30)), "88/10/30 02:30:00 EST");
+    EXPECT_EQ(pass(dayNumberAt(1988, 10, 30, 2, 30)), "88/10/30 02:30:00 EST");
 }
 
 TEST_F(ZonesTest, HomeZoneDiffersFromPcZone) {
@@ -136,8 +128,8 @@ TEST_F(ZonesTest, HomeZoneDiffersFromPcZone) {
     defineZone("ZONE CET CET 1 CEST 2 88/3/27/1 88/9/25/1");
     zones.pcZone = zones.zoneTable[findZone("EST")];
     zones.homeZone = zones.zoneTable[findZone("CET")];
-    EXPECT_EQ(pass(at(1988, 7, 1, 12)), "88/07/01 18:00:00 CEST");
-    EXPECT_EQ(pass(at(1988, 12, 1, 12)), "88/12/01 18:00:00 CET");
+    EXPECT_EQ(pass(dayNumberAt(1988, 7, 1, 12)), "88/07/01 18:00:00 CEST");
+    EXPECT_EQ(pass(dayNumberAt(1988, 12, 1, 12)), "88/12/01 18:00:00 CET");
 }
 
 TEST_F(ZonesTest, KeysAreUpperCaseNamesKeepTheirCase) {
@@ -203,11 +195,14 @@ TEST_F(ZonesTest, DateTimeGroupsEndAtASpace) {
     };
     const Case cases[] = {
         // the space before 7 ends the start group; 7 is the end group's year
-        {"ZONE X S 1 D 2 88/4/3 7/10/30", at(1988, 4, 3, 0), at(2007, 10, 30, 0)},
-        {"ZONE X S 1 D 2 88/4/3/7:30:15 45/1/2", at(1988, 4, 3, 7, 30, 15), at(2045, 1, 2, 0)},
-        {"ZONE X S 1 D 2 46/1/1/1/1/1/1 99", at(1946, 1, 1, 1, 1, 1), at(2001, 0, 0, 0)},
-        {"ZONE X S 1 D 2 1988/x/3 2100/1/1", at(1988, 0, 3, 0), at(2100, 1, 1, 0)},
-        {"ZONE X S 1 D 2", at(2000, 0, 0, 0), at(2000, 0, 0, 0)},
+        {"ZONE X S 1 D 2 88/4/3 7/10/30", dayNumberAt(1988, 4, 3, 0), dayNumberAt(2007, 10, 30, 0)},
+        {"ZONE X S 1 D 2 88/4/3/7:30:15 45/1/2", dayNumberAt(1988, 4, 3, 7, 30, 15),
+         dayNumberAt(2045, 1, 2, 0)},
+        {"ZONE X S 1 D 2 46/1/1/1/1/1/1 99", dayNumberAt(1946, 1, 1, 1, 1, 1),
+         dayNumberAt(2001, 0, 0, 0)},
+        {"ZONE X S 1 D 2 1988/x/3 2100/1/1", dayNumberAt(1988, 0, 3, 0),
+         dayNumberAt(2100, 1, 1, 0)},
+        {"ZONE X S 1 D 2", dayNumberAt(2000, 0, 0, 0), dayNumberAt(2000, 0, 0, 0)},
     };
     for (const auto& c : cases) {
         resetZones();
@@ -256,20 +251,20 @@ class DatabaseZonesTest : public ZonesTest {
 constexpr DayNumber OneSecond = 1.0 / 86400;
 
 TEST_F(DatabaseZonesTest, SwitchesOnTheExactSecondOfEachTransition) {
-    const ZoneRule& nyc = follow("NYC", "America/New_York", at(2026, 6, 1, 0));
+    const ZoneRule& nyc = follow("NYC", "America/New_York", dayNumberAt(2026, 6, 1, 0));
     struct Case {
         DayNumber t;
         double offsetHours;
         const char* name;
     };
     const Case cases[] = {
-        {at(2026, 3, 8, 6, 59, 59), -5, "EST"},
-        {at(2026, 3, 8, 7), -4, "EDT"},
-        {at(2026, 11, 1, 5, 59, 59), -4, "EDT"},
-        {at(2026, 11, 1, 6), -5, "EST"},
+        {dayNumberAt(2026, 3, 8, 6, 59, 59), -5, "EST"},
+        {dayNumberAt(2026, 3, 8, 7), -4, "EDT"},
+        {dayNumberAt(2026, 11, 1, 5, 59, 59), -4, "EDT"},
+        {dayNumberAt(2026, 11, 1, 6), -5, "EST"},
         // every year has its own dates, unlike a ZONE period
-        {at(2031, 3, 9, 7), -4, "EDT"},
-        {at(2031, 3, 9, 6, 59, 59), -5, "EST"},
+        {dayNumberAt(2031, 3, 9, 7), -4, "EDT"},
+        {dayNumberAt(2031, 3, 9, 6, 59, 59), -5, "EST"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(zoneOffset(nyc, c.t), c.offsetHours / 24) << formatDayNumber(c.t);
@@ -288,9 +283,9 @@ TEST_F(DatabaseZonesTest, OffsetsWithoutDaylightTimeAndOfPartHours) {
     };
     for (const auto& c : cases) {
         resetZones();
-        const ZoneRule& zone = follow("X", c.name, at(2026, 1, 15, 0));
-        EXPECT_EQ(zoneOffset(zone, at(2026, 1, 15, 12)), c.januaryHours / 24) << c.name;
-        EXPECT_EQ(zoneOffset(zone, at(2026, 7, 15, 12)), c.julyHours / 24) << c.name;
+        const ZoneRule& zone = follow("X", c.name, dayNumberAt(2026, 1, 15, 0));
+        EXPECT_EQ(zoneOffset(zone, dayNumberAt(2026, 1, 15, 12)), c.januaryHours / 24) << c.name;
+        EXPECT_EQ(zoneOffset(zone, dayNumberAt(2026, 7, 15, 12)), c.julyHours / 24) << c.name;
     }
 }
 
@@ -304,15 +299,15 @@ TEST_F(DatabaseZonesTest, FieldsHoldTheDaylightPeriodAroundTheMoment) {
     };
     const Case cases[] = {
         // in daylight time, and before it starts: the same period of 2026
-        {"America/New_York", at(2026, 7, 1, 0), "EST", "EDT", -5, -4, at(2026, 3, 8, 7),
-         at(2026, 11, 1, 6)},
-        {"America/New_York", at(2026, 1, 15, 0), "EST", "EDT", -5, -4, at(2026, 3, 8, 7),
-         at(2026, 11, 1, 6)},
+        {"America/New_York", dayNumberAt(2026, 7, 1, 0), "EST", "EDT", -5, -4,
+         dayNumberAt(2026, 3, 8, 7), dayNumberAt(2026, 11, 1, 6)},
+        {"America/New_York", dayNumberAt(2026, 1, 15, 0), "EST", "EDT", -5, -4,
+         dayNumberAt(2026, 3, 8, 7), dayNumberAt(2026, 11, 1, 6)},
         // the southern summer runs across the year boundary
-        {"Australia/Sydney", at(2026, 1, 1, 0), "AEST", "AEDT", 10, 11, at(2025, 10, 4, 16),
-         at(2026, 4, 4, 16)},
+        {"Australia/Sydney", dayNumberAt(2026, 1, 1, 0), "AEST", "AEDT", 10, 11,
+         dayNumberAt(2025, 10, 4, 16), dayNumberAt(2026, 4, 4, 16)},
         // no daylight time at all: the standard time under both names, no period
-        {"Asia/Tokyo", at(2026, 7, 1, 0), "JST", "JST", 9, 9, 0, 0},
+        {"Asia/Tokyo", dayNumberAt(2026, 7, 1, 0), "JST", "JST", 9, 9, 0, 0},
     };
     for (const auto& c : cases) {
         resetZones();
@@ -336,7 +331,7 @@ TEST_F(DatabaseZonesTest, KeywordTextDefinesOrReplacesByKey) {
     const ZoneRule& nyc = zones.zoneTable[1];
     EXPECT_EQ(nyc.key, "NYC");
     EXPECT_EQ(nyc.databaseName, "America/New_York");
-    EXPECT_EQ(zoneOffset(nyc, at(2026, 7, 1, 12)), -4.0 / 24);
+    EXPECT_EQ(zoneOffset(nyc, dayNumberAt(2026, 7, 1, 12)), -4.0 / 24);
 
     // an unknown name changes nothing
     const ZoneRule before = nyc;
@@ -352,7 +347,7 @@ TEST_F(DatabaseZonesTest, KeywordTextDefinesOrReplacesByKey) {
     // a ZONE keyword of the same key makes it a fixed zone again
     defineZone("ZONE NYC EST -5");
     EXPECT_EQ(zones.zoneTable[1].databaseZone, nullptr);
-    EXPECT_EQ(zoneOffset(zones.zoneTable[1], at(2026, 7, 1, 12)), -5.0 / 24);
+    EXPECT_EQ(zoneOffset(zones.zoneTable[1], dayNumberAt(2026, 7, 1, 12)), -5.0 / 24);
 
     // a long key is cut to 7 like a ZONE key
     EXPECT_TRUE(defineTimeZone("TZ KATHMANDU Asia/Kathmandu"));
@@ -377,7 +372,7 @@ TEST_F(DatabaseZonesTest, WithoutANameTheEntryFollowsTheTzVariable) {
         ASSERT_TRUE(defineTimeZone("TZ LOCAL")) << c.tz;
         const ZoneRule& local = zones.zoneTable[findZone("LOCAL")];
         EXPECT_EQ(local.databaseName, c.name) << c.tz;
-        EXPECT_EQ(zoneOffset(local, at(2026, 7, 1, 12)), c.julyHours / 24) << c.tz;
+        EXPECT_EQ(zoneOffset(local, dayNumberAt(2026, 7, 1, 12)), c.julyHours / 24) << c.tz;
     }
     // the command line's form, the key joined to the keyword
     setenv("TZ", "Asia/Tokyo", 1);
@@ -388,14 +383,14 @@ TEST_F(DatabaseZonesTest, WithoutANameTheEntryFollowsTheTzVariable) {
 
 TEST_F(DatabaseZonesTest, PcClockInADatabaseZoneGivesTheSameUniversalTime) {
     // The same universal instant read off PC clocks in two zones gives one universal time.
-    const DayNumber universal = at(2026, 3, 8, 7, 30);
+    const DayNumber universal = dayNumberAt(2026, 3, 8, 7, 30);
     struct Case {
         const char* tz;
         DayNumber pcTime;
     };
     const Case cases[] = {
-        {"America/New_York", at(2026, 3, 8, 3, 30)},
-        {"Asia/Kathmandu", at(2026, 3, 8, 13, 15)},
+        {"America/New_York", dayNumberAt(2026, 3, 8, 3, 30)},
+        {"Asia/Kathmandu", dayNumberAt(2026, 3, 8, 13, 15)},
         {"UTC", universal},
     };
     for (const auto& c : cases) {
@@ -421,19 +416,21 @@ TEST_F(DatabaseZonesTest, RepeatedAndSkippedHoursReadWithTheOffsetBeforeTheChang
         const char* text;
     };
     const Case cases[] = {
-        {"America/New_York", at(2026, 11, 1, 1, 10), at(2026, 11, 1, 5, 10),
+        {"America/New_York", dayNumberAt(2026, 11, 1, 1, 10), dayNumberAt(2026, 11, 1, 5, 10),
          "26/11/01 01:10:00 EDT"},
-        {"America/New_York", at(2026, 3, 8, 2, 10), at(2026, 3, 8, 7, 10), "26/03/08 03:10:00 EDT"},
-        {"America/New_York", at(2090, 11, 5, 1, 10), at(2090, 11, 5, 5, 10),
+        {"America/New_York", dayNumberAt(2026, 3, 8, 2, 10), dayNumberAt(2026, 3, 8, 7, 10),
+         "26/03/08 03:10:00 EDT"},
+        {"America/New_York", dayNumberAt(2090, 11, 5, 1, 10), dayNumberAt(2090, 11, 5, 5, 10),
          "90/11/05 01:10:00 EDT"},
-        {"Europe/London", at(2026, 10, 25, 1, 10), at(2026, 10, 25, 0, 10),
+        {"Europe/London", dayNumberAt(2026, 10, 25, 1, 10), dayNumberAt(2026, 10, 25, 0, 10),
          "26/10/25 01:10:00 BST"},
-        {"Europe/London", at(2026, 3, 29, 1, 10), at(2026, 3, 29, 1, 10), "26/03/29 02:10:00 BST"},
-        {"Europe/London", at(2045, 10, 29, 1, 10), at(2045, 10, 29, 0, 10),
+        {"Europe/London", dayNumberAt(2026, 3, 29, 1, 10), dayNumberAt(2026, 3, 29, 1, 10),
+         "26/03/29 02:10:00 BST"},
+        {"Europe/London", dayNumberAt(2045, 10, 29, 1, 10), dayNumberAt(2045, 10, 29, 0, 10),
          "45/10/29 01:10:00 BST"},
-        {"Australia/Sydney", at(2026, 4, 5, 2, 10), at(2026, 4, 4, 15, 10),
+        {"Australia/Sydney", dayNumberAt(2026, 4, 5, 2, 10), dayNumberAt(2026, 4, 4, 15, 10),
          "26/04/05 02:10:00 AEDT"},
-        {"Australia/Sydney", at(2026, 10, 4, 2, 10), at(2026, 10, 3, 16, 10),
+        {"Australia/Sydney", dayNumberAt(2026, 10, 4, 2, 10), dayNumberAt(2026, 10, 3, 16, 10),
          "26/10/04 03:10:00 AEDT"},
     };
     for (const auto& c : cases) {
@@ -471,12 +468,13 @@ TEST_F(DatabaseZonesTest, KeywordReportsAnUnknownNameOnlyAtThePrompt) {
 
 TEST_F(DatabaseZonesTest, ShowZoneListsADatabaseEntry) {
     platform::resetPlatform();
-    ASSERT_TRUE(followDatabaseZone("NYC", "America/New_York", at(2026, 7, 1, 0)));
+    ASSERT_TRUE(followDatabaseZone("NYC", "America/New_York", dayNumberAt(2026, 7, 1, 0)));
     applyKeyword("PCZONE NYC");
     applyKeyword("SHOWZONE");
     char expected[128];
     std::snprintf(expected, sizeof expected, "%4d%8s%8s%8s%10.3f%10.3f%15.6f%15.6f", 1, "NYC",
-                  "EST", "EDT", -5.0, -4.0, at(2026, 3, 8, 7), at(2026, 11, 1, 6));
+                  "EST", "EDT", -5.0, -4.0, dayNumberAt(2026, 3, 8, 7),
+                  dayNumberAt(2026, 11, 1, 6));
     EXPECT_EQ(console::screenLine(2).substr(0, std::strlen(expected)), expected);
     // the PC zone, numbered after the table, is a copy of it
     EXPECT_EQ(console::screenLine(3).substr(0, 12), "   2     NYC");

@@ -322,4 +322,19 @@ std::string readText(const Image& image, int x, int y, uint32_t fg, uint32_t bg,
     return text;
 }
 
+void ClockRun::start(const std::vector<std::string>& arguments, const std::string& script,
+                     bool withBundledData) {
+    std::vector<std::string> all = {"--headless"};
+    if (!script.empty()) all.push_back("--script=" + dir.write("script.txt", script));
+    all.insert(all.end(), arguments.begin(), arguments.end());
+    RunOptions options;
+    options.directory = dir.path();
+    options.env["TZ"] = "UTC";
+    if (withBundledData)
+        options.unsetEnv = {"QUIVENAL_DATA"};
+    else
+        options.env["QUIVENAL_DATA"] = "";
+    result = run(builtProgram("quivenal"), all, options);
+}
+
 } // namespace testsupport

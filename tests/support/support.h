@@ -109,4 +109,17 @@ uint32_t defaultColour(int index);
 std::string readText(const Image& image, int x, int y, uint32_t fg, uint32_t bg,
                      int maxLength = 80);
 
+// A headless run of the clock in a directory of its own, in universal time.
+struct ClockRun {
+    TempDir dir;
+    RunResult result;
+
+    // Runs the clock with these arguments (and a script written to the directory); the
+    // bundled data is used only when asked for.
+    void start(const std::vector<std::string>& arguments, const std::string& script = "",
+               bool withBundledData = false);
+    // A snapshot the run wrote to its directory.
+    Image snap(const std::string& name) const { return readPng(dir.file(name)); }
+};
+
 } // namespace testsupport
