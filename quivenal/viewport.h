@@ -6,6 +6,9 @@
 
 #include "common/mapfile.h"
 
+// The clock's map bounds are those of the map format.
+using mapfile::MapBounds;
+
 struct Viewport {
     mapfile::MapBounds bounds;
     double scaleX = 640.0 / 360; // pixels per degree of longitude
