@@ -29,6 +29,12 @@ std::size_t leafStart(const std::string& name) {
     return start;
 }
 
+// Where the last part of a host path starts: the host separates directories by "/" alone.
+std::size_t hostLeafStart(const std::string& hostPath) {
+    const std::size_t slash = hostPath.rfind('/');
+    return slash == std::string::npos ? 0 : slash + 1;
+}
+
 // The last part of a name as the host stores it: without the trailing dots DOS drops.
 std::string storedLeaf(const std::string& name) {
     std::string leaf = name.substr(leafStart(name));
@@ -53,7 +59,7 @@ struct EntryKey {
 };
 
 EntryKey keyOf(const std::string& hostPath, bool isNew) {
-    const std::size_t start = leafStart(hostPath);
+    const std::size_t start = hostLeafStart(hostPath);
     EntryKey key;
     struct stat info {};
     if (::stat(start == 0 ? "." : hostPath.substr(0, start).c_str(), &info) == 0) {
@@ -81,7 +87,7 @@ std::vector<Input> listInputs(const RegridState& s) {
         if (dos::resolveName(s.typedInputSpec, hostPath, exists) != 0)
             refuse(dos::PathNotFound, s.typedInputSpec, "no such directory");
         if (!exists) refuse(dos::FileNotFound, s.typedInputSpec, "no such file");
-        return {{hostPath.substr(leafStart(hostPath)), hostPath}};
+        return {{hostPath.substr(hostLeafStart(hostPath)), hostPath}};
     }
     dos::Search search;
     dos::SearchEntry entry;
@@ -119,7 +125,7 @@ PlannedMap planOutput(const RegridState& s, const Input& input) {
     bool exists = false;
     if (dos::resolveName(typed, map.outputHost, exists) != 0)
         refuse(dos::PathNotFound, typed, "no such directory (an output directory must exist)");
-    const std::size_t start = leafStart(map.outputHost);
+    const std::size_t start = hostLeafStart(map.outputHost);
     // A new file gets the name the report shows; an existing one keeps its own.
     if (!exists) map.outputHost = map.outputHost.substr(0, start) + newLeaf;
     const std::string directory = start == 0 ? "." : map.outputHost.substr(0, start);

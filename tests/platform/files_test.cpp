@@ -327,6 +327,10 @@ TEST_F(FilesTest, AFileBeingWrittenIsUnseenAndAReplaceKeepsTheMode) {
     };
     dir.write("PRIVATE.EGA", "old");
     ::chmod(dir.file("PRIVATE.EGA").c_str(), 0600);
+    // Root can give the file to someone else, and the replacement must keep that owner.
+    const uid_t owner = ::geteuid() == 0 ? 1234 : ::geteuid();
+    const gid_t group = ::geteuid() == 0 ? 1234 : ::getegid();
+    ASSERT_EQ(::chown(dir.file("PRIVATE.EGA").c_str(), owner, group), 0);
     dir.write(std::string(dos::TemporaryPrefix) + "LEFT.EGA.1", "left by a killed run");
     for (const char* name : {"PRIVATE.EGA", "NEW.EGA"}) {
         dos::File out;
@@ -339,6 +343,8 @@ TEST_F(FilesTest, AFileBeingWrittenIsUnseenAndAReplaceKeepsTheMode) {
     struct stat info {};
     ASSERT_EQ(::stat(dir.file("PRIVATE.EGA").c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0600u);
+    EXPECT_EQ(info.st_uid, owner);
+    EXPECT_EQ(info.st_gid, group);
     EXPECT_EQ(dir.read("PRIVATE.EGA").size(), std::size_t{dos::RecordBytes});
 
     dir.write("LOCKED.EGA", "keep");
