@@ -51,7 +51,7 @@ TEST_F(ScreenTest, PaletteCodesHaveTwoBitsAChannel) {
 
 TEST_F(ScreenTest, TheTextScreenIsDrawnWithTheRomFontInItsAttributes) {
     const uint8_t* font = bios::romCharacterSet(14);
-    if (font == nullptr) GTEST_SKIP() << "no 8 x 14 character set built in";
+    SKIP_OR_FAIL_UNLESS(font != nullptr, "no 8 x 14 character set built in (data/14x9.fon)");
     console::setTextAttribute(0x1E);
     console::clearScreen();
     console::gotoXY(3, 2);

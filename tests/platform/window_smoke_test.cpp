@@ -48,7 +48,8 @@ class WindowSmokeTest : public ::testing::Test {
 
     void SetUp() override {
         for (const char* tool : {"Xvfb", "xdotool", "import"})
-            if (testsupport::findOnPath(tool).empty()) GTEST_SKIP() << tool << " is not installed";
+            SKIP_OR_FAIL_UNLESS(!testsupport::findOnPath(tool).empty(),
+                                tool << " is not installed");
         // The server picks a display number nobody uses and writes it to its output.
         server = std::make_unique<BackgroundProcess>(
             testsupport::findOnPath("Xvfb"),
@@ -63,7 +64,7 @@ class WindowSmokeTest : public ::testing::Test {
             server.reset();
         else
             display = ":" + number;
-        if (!server) GTEST_SKIP() << "Xvfb would not start";
+        SKIP_OR_FAIL_UNLESS(server, "Xvfb would not start");
         // A sanitized build reports a block the system's message bus library keeps; ours
         // are still looked for.
         dir.write("lsan.supp", "leak:libdbus-1.so\n");

@@ -14,6 +14,7 @@
 #include <poll.h>
 #include <sstream>
 #include <stdexcept>
+#include <string_view>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -231,6 +232,11 @@ std::string BackgroundProcess::err() const {
     std::ostringstream contents;
     contents << stream.rdbuf();
     return contents.str();
+}
+
+bool isContinuousIntegration() {
+    const char* ci = std::getenv("CI");
+    return ci != nullptr && std::string_view(ci) == "true";
 }
 
 std::string findOnPath(const std::string& name) {

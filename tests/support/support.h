@@ -9,6 +9,22 @@
 
 namespace testsupport {
 
+// True in continuous integration (CI=true in the environment), where every tool and part the
+// tests use must be present.
+bool isContinuousIntegration();
+
+// For a test that needs what this machine may lack (a program, the built-in font, a tool of
+// the build): without it the test is skipped and says why, and under CI it fails.
+#define SKIP_OR_FAIL_UNLESS(condition, reason)                                                     \
+    do {                                                                                           \
+        if (!(condition)) {                                                                        \
+            if (::testsupport::isContinuousIntegration())                                          \
+                FAIL() << reason << " (CI=true: every part must be present)";                      \
+            else                                                                                   \
+                GTEST_SKIP() << reason;                                                            \
+        }                                                                                          \
+    } while (false)
+
 // A fresh directory under the system's temporary directory, removed with everything in it
 // when the object goes. With enter, the current directory is moved into it meanwhile.
 class TempDir {

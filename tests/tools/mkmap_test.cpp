@@ -16,6 +16,7 @@
 #include "ega/ega.h"
 #include "platform/adapter.h"
 #include "platform/files.h"
+#include "support/support.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ struct MkmapRun {
 class MkmapTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        if (!fs::exists(MkmapProgram)) GTEST_SKIP() << "mkmap is not built (no nlohmann-json)";
+        SKIP_OR_FAIL_UNLESS(fs::exists(MkmapProgram), "mkmap is not built (no nlohmann-json)");
         dir = fs::temp_directory_path() /
               ("mkmap_test_" + std::to_string(::getpid()) + "_" +
                ::testing::UnitTest::GetInstance()->current_test_info()->name());
