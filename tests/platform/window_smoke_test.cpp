@@ -91,8 +91,12 @@ class WindowSmokeTest : public ::testing::Test {
         options.directory = dir.path();
         demo = std::make_unique<BackgroundProcess>(testsupport::builtProgram("platform_demo"),
                                                    arguments, options);
-        for (int i = 0; i < 100 && demo->isRunning(); ++i) {
-            const auto found = tool("xdotool", {"search", "--name", "PLATFORM_DEMO"});
+        // This demo's own mapped window: a window of a demo that just ended may still be
+        // listed, and a loaded machine can take many seconds to open one.
+        const std::string pid = std::to_string(demo->pid());
+        for (int i = 0; i < 300 && demo->isRunning(); ++i) {
+            const auto found = tool("xdotool", {"search", "--all", "--onlyvisible", "--pid", pid,
+                                                "--name", "PLATFORM_DEMO"});
             if (found.exitCode == 0 && !found.out.empty())
                 return found.out.substr(0, found.out.find('\n'));
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
