@@ -82,7 +82,7 @@ void readInput(const std::string& inputHost, mapfile::MapHeader& header) {
         if (const std::string damage = mapfile::mapDamage(input); !damage.empty())
             throw dos::RunError(dos::DiskReadError, inputHost + ": not a map: " + damage);
         mapfile::readMapPlanes(input, header, true);
-    } catch (const dos::RunError& error) {
+    } catch (const dos::RunError&) {
         dos::abandonFile(input);
         throw;
     }
