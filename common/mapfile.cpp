@@ -99,23 +99,39 @@ struct Staging {
     staging.blockEnd = std::min(staging.blockStart + int{blockLength}, staging.size);
 }
 
+// The run-length decoder, over any source of coded bytes and any sink of decoded ones: a byte
+// other than 00h and FFh stands for itself, 00h and FFh are followed by their count. Stops at
+// limit bytes out or at the end of the coded bytes, whichever comes first; returns the bytes
+// out. readCoded(i) gives coded byte i; writeRun(at, value, count) stores a run at out byte at.
+template <typename ReadCoded, typename WriteRun>
+[[gnu::always_inline]] inline int decodeRunsWith(int codedLength, int limit, ReadCoded readCoded,
+                                                 WriteRun writeRun) {
+    int out = 0;
+    int in = 0;
+    while (out < limit && in < codedLength) {
+        const uint8_t value = readCoded(in++);
+        int count = 1;
+        if (isRunByte(value)) {
+            if (in >= codedLength) break;
+            count = std::min(int{readCoded(in++)}, limit - out);
+        }
+        writeRun(out, value, count);
+        out += count;
+    }
+    return out;
+}
+
 // Decodes the staged block into one plane of the drawing page, stopping at whichever comes
 // first: decodedLength bytes (at most one plane), or the end of the staged coded data.
 [[gnu::flatten]] void decodeStaged(const Staging& staging, uint16_t drawBase, int decodedLength) {
-    const int limit = std::min(decodedLength, DecodedPlaneBytes);
-    int out = 0;
-    int in = staging.blockStart + BlockHeadBytes;
-    while (out < limit && in < staging.blockEnd) {
-        const uint8_t value = staging.get(in++);
-        int count = 1;
-        if (isRunByte(value)) {
-            if (in >= staging.blockEnd) break;
-            count = std::min(int{staging.get(in++)}, limit - out);
-        }
-        for (int i = 0; i < count; ++i)
-            adapter::writeVideo(static_cast<uint16_t>(drawBase + out + i), value);
-        out += count;
-    }
+    const int codedStart = staging.blockStart + BlockHeadBytes;
+    decodeRunsWith(
+        staging.blockEnd - codedStart, std::min(decodedLength, DecodedPlaneBytes),
+        [&](int in) { return staging.get(codedStart + in); },
+        [&](int at, uint8_t value, int count) {
+            for (int i = 0; i < count; ++i)
+                adapter::writeVideo(static_cast<uint16_t>(drawBase + at + i), value);
+        });
 }
 
 } // namespace
@@ -296,15 +312,28 @@ std::size_t encodeRuns(const uint8_t* planeBytes, int count, uint8_t* out) {
     return pos;
 }
 
-int encodePlane(dos::File& file, const uint8_t* planeBytes) {
+int decodeRuns(const uint8_t* coded, int codedLength, int decodedLength, uint8_t* out) {
+    return decodeRunsWith(
+        codedLength, std::min(decodedLength, DecodedPlaneBytes), [&](int in) { return coded[in]; },
+        [&](int at, uint8_t value, int count) {
+            std::memset(out + at, value, std::size_t(count));
+        });
+}
+
+std::vector<uint8_t> encodeBlock(const uint8_t* planeBytes) {
     std::vector<uint8_t> block(EncodeBufferBytes, 0);
     putWord(block.data(), DecodedPlaneBytes);
     const std::size_t pos =
         BlockHeadBytes + encodeRuns(planeBytes, DecodedPlaneBytes, block.data() + BlockHeadBytes);
     putWord(block.data() + 2, static_cast<uint16_t>(pos));
-    const int records = static_cast<int>((pos + dos::RecordBytes - 1) / dos::RecordBytes);
-    dos::writeRecords(file, block.data(), records);
-    return static_cast<int>(pos);
+    block.resize((pos + dos::RecordBytes - 1) / dos::RecordBytes * dos::RecordBytes);
+    return block;
+}
+
+int encodePlane(dos::File& file, const uint8_t* planeBytes) {
+    const std::vector<uint8_t> block = encodeBlock(planeBytes);
+    dos::writeRecords(file, block.data(), static_cast<int>(block.size() / dos::RecordBytes));
+    return readWord(block.data() + 2);
 }
 
 int writeMapPlanes(dos::File& file) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/files.h"
 
@@ -83,7 +84,14 @@ void normaliseHeader(MapHeader& header);
 int writeMapPlanes(dos::File& file);
 // Writes one plane block; returns its blockLength.
 int encodePlane(dos::File& file, const uint8_t* planeBytes);
+// The block encodePlane writes for one plane of DecodedPlaneBytes: its head (decodedLength,
+// blockLength), the code, and zeros to the end of its last record.
+std::vector<uint8_t> encodeBlock(const uint8_t* planeBytes);
 // The run-length code of count bytes into out (room for 2 x count bytes); returns its length.
 std::size_t encodeRuns(const uint8_t* planeBytes, int count, uint8_t* out);
+// The other way, in memory and by the loop the loader decodes with: codedLength bytes of code
+// (a block without its head) into out, stopping at decodedLength bytes (at most one plane) as
+// the loader does; returns the bytes decoded.
+int decodeRuns(const uint8_t* coded, int codedLength, int decodedLength, uint8_t* out);
 
 } // namespace mapfile

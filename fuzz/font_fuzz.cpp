@@ -1,41 +1,35 @@
 // Font files of arbitrary bytes: loaded into the two file slots and every glyph drawn at
 // coordinates taken from the input, which must never read or write outside a table or the
 // frame buffer.
-#include <stdlib.h>
-
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 
 #include "ega/ega.h"
 #include "ega/text.h"
+#include "fuzz/memory_files.h"
 #include "platform/adapter.h"
 #include "platform/pc.h"
 
 namespace {
 
-char madeDirectory[] = "/tmp/font_fuzz_XXXXXX";
+struct FontFiles {
+    fuzzfiles::MemoryFile large = fuzzfiles::makeMemoryFile("8x9.fon");
+    fuzzfiles::MemoryFile small = fuzzfiles::makeMemoryFile("4x6.fon");
+};
 
-std::string fuzzDirectory() {
-    static const std::string directory = [] {
-        const char* made = mkdtemp(madeDirectory);
-        if (made == nullptr) std::abort();
-        // Found through the data path, so that the fuzzer's own relative paths keep working.
-        dos::setDataPath({made});
-        std::atexit([] { std::filesystem::remove_all(madeDirectory); });
-        return std::string(made);
+// Found through the data path (the scratch folder's links), so that the fuzzer's own relative
+// paths keep working.
+const FontFiles& fontFiles() {
+    static const FontFiles files = [] {
+        FontFiles made;
+        fuzzfiles::linkInScratchFolder(made.large, "8x9.fon");
+        fuzzfiles::linkInScratchFolder(made.small, "4x6.fon");
+        dos::setDataPath({fuzzfiles::scratchFolder()});
+        return made;
     }();
-    return directory;
-}
-
-void writeFontFile(const char* name, const uint8_t* data, std::size_t size) {
-    std::FILE* file = std::fopen((fuzzDirectory() + "/" + name).c_str(), "wb");
-    if (file == nullptr) std::abort();
-    if (size > 0) std::fwrite(data, 1, size, file);
-    std::fclose(file);
+    return files;
 }
 
 int16_t coordinate(const uint8_t* data, std::size_t size, std::size_t at) {
@@ -46,9 +40,8 @@ int16_t coordinate(const uint8_t* data, std::size_t size, std::size_t at) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-    fuzzDirectory();
-    writeFontFile("8x9.fon", data, size);
-    writeFontFile("4x6.fon", data, size / 2);
+    fuzzfiles::setContents(fontFiles().large, data, size);
+    fuzzfiles::setContents(fontFiles().small, data, size / 2);
     adapter::resetCard();
     ega::resetEga();
     ega::setDefaults();
@@ -68,5 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         }
     }
     dos::closeAllFiles();
+    // The fonts loaded go again, so the leak check has nothing to chase.
+    ega::resetEga();
     return 0;
 }

@@ -1,17 +1,16 @@
 // Keywords of arbitrary text, one a line: read as quconfig.dat and applied one by one as if
 // typed at the P prompt, with the same lines queued as typed input for the colour editor.
 // Nothing may overflow a buffer or table, whatever the text.
-#include <unistd.h>
-
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "ega/ega.h"
+#include "fuzz/memory_files.h"
 #include "platform/diagnostics.h"
 #include "platform/pc.h"
 #include "platform/testinput.h"
@@ -23,33 +22,24 @@
 
 namespace {
 
-// quconfig.dat is read from the current directory: a scratch one, entered only while the file
-// is read, so that the fuzzer's own relative paths keep working.
-const std::string& scratchDirectory() {
-    static const std::string directory = [] {
-        char pattern[] = "/tmp/keywords_fuzz_XXXXXX";
-        const char* made = mkdtemp(pattern);
-        if (made == nullptr) std::abort();
-        return std::string(made);
+// quconfig.dat is read from the current directory: the scratch folder, current only while
+// the file is read, whose quconfig.dat is a link to the memory file.
+const fuzzfiles::MemoryFile& configFile() {
+    static const fuzzfiles::MemoryFile file = [] {
+        fuzzfiles::MemoryFile made = fuzzfiles::makeMemoryFile("quconfig.dat");
+        fuzzfiles::linkInScratchFolder(made, "quconfig.dat");
+        return made;
     }();
-    return directory;
+    return file;
 }
 
 void readAsConfigFile(const uint8_t* data, std::size_t size) {
-    const std::string path = scratchDirectory() + "/quconfig.dat";
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) std::abort();
-    if (size > 0) std::fwrite(data, 1, size, file);
-    std::fclose(file);
-
-    char previous[4096];
-    if (getcwd(previous, sizeof previous) == nullptr) std::abort();
-    if (chdir(scratchDirectory().c_str()) != 0) std::abort();
+    fuzzfiles::setContents(configFile(), data, size);
+    const fuzzfiles::InScratchFolder inScratchFolder;
     try {
         readConfigFile();
     } catch (const dos::HaltRequest&) {
     }
-    if (chdir(previous) != 0) std::abort();
 }
 
 std::vector<std::string> linesOf(std::string_view text) {
@@ -96,7 +86,9 @@ void checkInvariants() {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-    resetKeywordState();
+    // Every input starts from the state the last one left: reset at its end.
+    static const bool isFirstReset = (resetKeywordState(), true);
+    (void)isFirstReset;
     readAsConfigFile(data, size);
     checkInvariants();
 
@@ -107,7 +99,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         applyGuarded(line);
         checkInvariants();
     }
-    // Everything the keywords allocated goes again, so the leak check has nothing to chase.
+    // Everything the keywords allocated goes again, so the leak check has nothing to chase
+    // and the next input starts afresh; a run ended inside a keyword (typed lines ran out)
+    // leaves its files open.
+    dos::closeAllFiles();
     resetKeywordState();
     return 0;
 }

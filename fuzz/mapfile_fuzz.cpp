@@ -2,40 +2,31 @@
 // shown, in display memory that is also the page drawn, and in the heap buffer. Whatever
 // the block lengths say, nothing may be read or written outside the plane, the staging area
 // or the file; the only failure allowed is a short file (run-time error 100).
-#include <stdlib.h>
-
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
-#include <string>
 
 #include "common/mapfile.h"
 #include "ega/ega.h"
+#include "fuzz/memory_files.h"
 #include "platform/adapter.h"
 #include "platform/pc.h"
 
 namespace {
 
-const std::string& fuzzFile() {
-    static const std::string path = [] {
-        char pattern[] = "/tmp/mapfile_fuzz_XXXXXX";
-        const char* made = mkdtemp(pattern);
-        // No change of directory: libFuzzer reads seed files by relative path as it goes.
-        if (made == nullptr) std::abort();
+// Opened by its full name, so the data path plays no part.
+const fuzzfiles::MemoryFile& mapFile() {
+    static const fuzzfiles::MemoryFile file = [] {
         dos::setDataPath({});
-        return std::string(made) + "/Map1.EGA";
+        return fuzzfiles::makeMemoryFile("Map1.EGA");
     }();
-    return path;
+    return file;
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-    std::FILE* out = std::fopen(fuzzFile().c_str(), "wb");
-    if (out == nullptr) std::abort();
-    if (size > 0) std::fwrite(data, 1, size, out);
-    std::fclose(out);
+    fuzzfiles::setContents(mapFile(), data, size);
 
     // The first byte, when there is one, picks the staging; the file is all of the input.
     const int staging = size > 0 ? data[0] % 3 : 0;
@@ -45,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     ega::enterGraphics();
     if (staging == 1) ega::setPages(1, 0);
     dos::File file;
-    if (dos::openForReading(file, fuzzFile(), dos::FileMode::readRecords) != 0) std::abort();
+    if (dos::openForReading(file, mapFile().path, dos::FileMode::readRecords) != 0) std::abort();
     // The loader's check and the decoder agree: a file the check finds short is one the
     // decoder reads past the end of, and no other.
     const bool isShort = mapfile::mapDamage(file).starts_with("ends at byte");

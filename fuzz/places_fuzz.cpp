@@ -2,11 +2,9 @@
 // the name and marker flags and the legend's height; the rest is the file.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 
 #include "ega/ega.h"
+#include "fuzz/memory_files.h"
 #include "platform/adapter.h"
 #include "platform/diagnostics.h"
 #include "platform/files.h"
@@ -18,40 +16,37 @@
 
 namespace {
 
-// The place file lives in a scratch directory that is current only while an input runs, so
-// the fuzzer's own relative paths keep working.
-std::filesystem::path startScratchDirectory() {
-    char name[] = "/tmp/places_fuzz_XXXXXX";
-    if (!mkdtemp(name)) std::abort();
-    static std::filesystem::path made = name;
-    std::atexit([] {
-        std::error_code ignored;
-        std::filesystem::remove_all(made, ignored);
-    });
-    dos::setDataPath({});
-    adapter::resetCard();
-    ega::resetEga();
-    ega::enterGraphics();
-    return name;
+// The place file: qui1.dat in the scratch folder, a link to the memory file.
+const fuzzfiles::MemoryFile& placeFile() {
+    static const fuzzfiles::MemoryFile file = [] {
+        fuzzfiles::MemoryFile made = fuzzfiles::makeMemoryFile("qui1.dat");
+        fuzzfiles::linkInScratchFolder(made, "qui1.dat");
+        dos::setDataPath({});
+        adapter::resetCard();
+        ega::resetEga();
+        ega::enterGraphics();
+        return made;
+    }();
+    return file;
 }
 
-} // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-    static const std::filesystem::path scratch = startScratchDirectory();
-    if (size == 0) return 0;
-    const std::filesystem::path previous = std::filesystem::current_path();
-    std::filesystem::current_path(scratch);
-    const uint8_t flags = data[0];
-    {
-        std::ofstream out("qui1.dat", std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(data + 1), static_cast<std::streamsize>(size - 1));
-    }
+void resetPlaceState() {
     resetSharedState();
     resetZones();
     resetPlaces();
     resetViewport();
     resetDiagnostics();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+    if (size == 0) return 0;
+    fuzzfiles::setContents(placeFile(), data + 1, size - 1);
+    const fuzzfiles::InScratchFolder inScratchFolder;
+    static const bool isFirstReset = (resetPlaceState(), true);
+    (void)isFirstReset;
+    const uint8_t flags = data[0];
     defineZone("ZONE EST EST -5 EDT -4 88/4/3/7 88/10/30/6");
     defineZone("ZONE AEST AEST 10");
     settings.showCities = flags & 1;
@@ -64,6 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     state.universalTime = 16050.25;
     drawTimeLabels();
     dos::closeAllFiles();
-    std::filesystem::current_path(previous);
+    // What the input allocated goes again, so the leak check has nothing to chase and the next
+    // input starts afresh.
+    resetPlaceState();
     return 0;
 }

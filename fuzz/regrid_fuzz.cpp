@@ -1,25 +1,36 @@
 // Any file through REGRID's codecs: decode into page 0, normalise the header, encode, and
 // decode the result again. Damaged input may be refused with a run-time error; whatever is
 // accepted must come back as the same planes and header, and the header must be clean.
-#include <unistd.h>
-
-#include <algorithm>
+// Every input is encoded and decoded again in memory, by the blocks the writer writes and the
+// loop the loader decodes with; one input in 16 (by a hash of its bytes) also makes the whole
+// trip through a written file and the loader.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/mapfile.h"
 #include "ega/ega.h"
+#include "fuzz/memory_files.h"
 #include "platform/adapter.h"
 #include "platform/pc.h"
 
 namespace {
 
 using Planes = std::array<std::vector<uint8_t>, 4>;
+
+const fuzzfiles::MemoryFile& inputFile() {
+    static const fuzzfiles::MemoryFile file = [] {
+        dos::setDataPath({});
+        return fuzzfiles::makeMemoryFile("in.ega");
+    }();
+    return file;
+}
 
 bool decode(const std::string& path, mapfile::MapHeader& header, Planes& planes) {
     adapter::resetCard();
@@ -55,35 +66,28 @@ bool isClean(const mapfile::MapHeader& header) {
     return mapfile::headerField(header, mapfile::MarkerField).size() >= 2;
 }
 
-} // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    // In memory where the host has it (every file written is synced on closing); the two
-    // files are removed after each input.
-    static const std::string stem =
-        std::string(std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : "/tmp") +
-        "/regrid-fuzz-" + std::to_string(getpid());
-    static const bool isSetUp = (dos::setDataPath({}), true);
-    (void)isSetUp;
-    const std::string input = stem + ".in", output = stem + ".out";
-    struct Cleanup {
-        const std::string &a, &b;
-        ~Cleanup() { std::remove(a.c_str()), std::remove(b.c_str()); }
-    } cleanup{input, output};
-    if (std::FILE* f = std::fopen(input.c_str(), "wb")) {
-        std::fwrite(data, 1, size, f);
-        std::fclose(f);
+// Each plane's block as the writer writes it: a whole plane decoded, a length that covers
+// the code within whole records, and the plane back when decoded.
+void checkBlocksInMemory(const Planes& planes) {
+    std::vector<uint8_t> decoded(mapfile::DecodedPlaneBytes);
+    for (const std::vector<uint8_t>& plane : planes) {
+        const std::vector<uint8_t> block = mapfile::encodeBlock(plane.data());
+        const int decodedLength = block[0] | block[1] << 8;
+        const int blockLength = block[2] | block[3] << 8;
+        if (decodedLength != mapfile::DecodedPlaneBytes) std::abort();
+        if (blockLength < 4 || blockLength > mapfile::EncodeBufferBytes ||
+            block.size() != (std::size_t(blockLength) + 127) / 128 * 128)
+            std::abort();
+        if (mapfile::decodeRuns(block.data() + 4, blockLength - 4, decodedLength, decoded.data()) !=
+                mapfile::DecodedPlaneBytes ||
+            decoded != plane)
+            std::abort();
     }
+}
 
-    mapfile::MapHeader header;
-    Planes decoded;
-    if (!decode(input, header, decoded)) return 0;
-    mapfile::normaliseHeader(header);
-    if (!isClean(header)) std::abort();
-    mapfile::MapHeader again = header;
-    mapfile::normaliseHeader(again);
-    if (again.bytes != header.bytes) std::abort();
-
+// The planes of page 0 and the header written as a map file, and read back by the loader.
+void checkThroughFile(const mapfile::MapHeader& header, const Planes& planes) {
+    static const std::string output = fuzzfiles::scratchFolder() + "/out.ega";
     dos::File file;
     dos::createOrFail(file, output);
     mapfile::writeMapPlanes(file);
@@ -92,7 +96,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     mapfile::MapHeader reread;
     Planes redecoded;
-    if (!decode(output, reread, redecoded)) std::abort();
-    if (redecoded != decoded || reread.bytes != header.bytes) std::abort();
+    const bool isRead = decode(output, reread, redecoded);
+    // Gone again at once: a new file each time is never written to disk nor synced.
+    std::remove(output.c_str());
+    if (!isRead || redecoded != planes || reread.bytes != header.bytes) std::abort();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzzfiles::setContents(inputFile(), data, size);
+    mapfile::MapHeader header;
+    Planes decoded;
+    if (!decode(inputFile().path, header, decoded)) return 0;
+    mapfile::normaliseHeader(header);
+    if (!isClean(header)) std::abort();
+    mapfile::MapHeader again = header;
+    mapfile::normaliseHeader(again);
+    if (again.bytes != header.bytes) std::abort();
+
+    checkBlocksInMemory(decoded);
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    if (std::hash<std::string_view>{}(bytes) % 16 == 0) checkThroughFile(header, decoded);
     return 0;
 }

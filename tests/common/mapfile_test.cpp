@@ -227,6 +227,42 @@ TEST_F(MapFileTest, DecodingStopsAtDecodedLengthAndSkipsCountZero) {
     EXPECT_EQ(header.bytes, sampleHeader().bytes);
 }
 
+// The decoder in memory undoes the code, and stops where the loader's decoder stops.
+TEST_F(MapFileTest, MemoryDecodeUndoesTheCodeAndStopsAsTheLoaderDoes) {
+    for (const Bytes& plane : {patternPlane(2), alternating(0x00, 0xFF), Bytes(PlaneBytes, 0)}) {
+        const Bytes coded = codedPlane(plane);
+        Bytes out(PlaneBytes, 0xAA);
+        EXPECT_EQ(mapfile::decodeRuns(coded.data(), static_cast<int>(coded.size()), PlaneBytes,
+                                      out.data()),
+                  PlaneBytes);
+        EXPECT_EQ(out, plane);
+    }
+
+    Bytes longRuns;
+    for (int i = 0; i < 120; ++i) longRuns.insert(longRuns.end(), {0xFF, 255});
+    struct Case {
+        const char* name;
+        Bytes coded;
+        int decodedLength;
+        Bytes expected;
+    };
+    const Case cases[] = {
+        {"count 0, then cut at decodedLength",
+         {0x11, 0x00, 0, 0xFF, 0, 0x22, 0xFF, 8, 0x33},
+         10,
+         {0x11, 0x22, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}},
+        {"a run byte without its count ends the code", {0x41, 0xFF}, 100, {0x41}},
+        {"never past one plane", longRuns, 65535, Bytes(PlaneBytes, 0xFF)},
+    };
+    for (const Case& c : cases) {
+        Bytes out(PlaneBytes + 1, 0xAA);
+        const int decoded = mapfile::decodeRuns(c.coded.data(), static_cast<int>(c.coded.size()),
+                                                c.decodedLength, out.data());
+        EXPECT_EQ(Bytes(out.begin(), out.begin() + decoded), c.expected) << c.name;
+        EXPECT_EQ(out[static_cast<std::size_t>(decoded)], 0xAA) << c.name;
+    }
+}
+
 // Damaged files never reach outside the plane, the staging area or the file.
 TEST_F(MapFileTest, DamagedBlocksStayInsideTheirBounds) {
     const Bytes full = codedPlane(patternPlane(1));
