@@ -379,20 +379,26 @@ uint64_t wordOf(const LineBytes& bytes, int word) {
     return value;
 }
 
-// The row's bytes of one plane, eight at a time: the writes are bitwise.
-void writeLineRow(uint8_t* row, int count, const LineRowMasks& m, PlaneColourWrite foreground,
-                  PlaneColourWrite background) {
-    LineBytes bytes{};
-    std::memcpy(bytes.data(), row, static_cast<std::size_t>(count));
-    for (int word = 0; word < (count + 7) / 8; ++word) {
-        uint64_t value = wordOf(bytes, word);
+// The row's bytes of one plane, eight at a time: the writes are bitwise. Whole words are
+// read and written in place where they stay inside the window (bytes past the row take
+// empty masks and are written back as read); near its end, through a copy.
+void writeLineRow(uint8_t* row, int offset, int count, const LineRowMasks& m,
+                  PlaneColourWrite foreground, PlaneColourWrite background) {
+    const int words = (count + 7) / 8;
+    LineBytes copy{};
+    const bool isInPlace = offset + 8 * words <= PlaneBytes;
+    uint8_t* bytes = isInPlace ? row : copy.data();
+    if (!isInPlace) std::copy_n(row, count, copy.data());
+    for (int word = 0; word < words; ++word) {
+        uint64_t value;
+        std::memcpy(&value, bytes + 8 * word, sizeof value);
         value = writtenBytes(value, foreground, wordOf(m.rightForeground, word));
         value = writtenBytes(value, background, wordOf(m.rightBackground, word));
         value = writtenBytes(value, foreground, wordOf(m.leftForeground, word));
         value = writtenBytes(value, background, wordOf(m.leftBackground, word));
-        std::memcpy(bytes.data() + 8 * word, &value, sizeof value);
+        std::memcpy(bytes + 8 * word, &value, sizeof value);
     }
-    std::memcpy(row, bytes.data(), static_cast<std::size_t>(count));
+    if (!isInPlace) std::copy_n(copy.data(), count, row);
 }
 
 void drawCellLinePiece(const CellRow* rows, int rowCount, int cellCount, int backgroundColour) {
@@ -430,7 +436,7 @@ void drawCellLinePiece(const CellRow* rows, int rowCount, int cellCount, int bac
                         : before;
             }
             if (isTaken)
-                writeLineRow(&card.planes[plane][first], cellCount + 1, m, foreground[plane],
+                writeLineRow(&card.planes[plane][first], first, cellCount + 1, m, foreground[plane],
                              background[plane]);
         }
     }
