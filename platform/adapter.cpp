@@ -411,8 +411,13 @@ void drawCellLinePiece(const CellRow* rows, int rowCount, int cellCount, int bac
     const auto high = [](uint16_t masks) { return static_cast<uint8_t>(masks >> 8); };
     const auto low = [](uint16_t masks) { return static_cast<uint8_t>(masks & 0xFF); };
     const CellRow* lastCell = rows + (cellCount - 1) * rowCount;
+    // Each row's masks fill the words it covers; the bytes past its right end stay empty.
+    const int wordBytes = 8 * ((cellCount + 1 + 7) / 8);
+    LineRowMasks m;
     for (int r = 0; r < rowCount; ++r) {
-        LineRowMasks m;
+        for (LineBytes* masks :
+             {&m.rightForeground, &m.rightBackground, &m.leftForeground, &m.leftBackground})
+            std::fill_n(masks->data(), wordBytes, 0);
         for (int k = 0; k < cellCount; ++k) {
             const CellRow& row = rows[k * rowCount + r];
             m.leftForeground[k] = high(row.foreground);
