@@ -385,10 +385,13 @@ uint64_t wordOf(const LineBytes& bytes, int word) {
 void writeLineRow(uint8_t* row, int offset, int count, const LineRowMasks& m,
                   PlaneColourWrite foreground, PlaneColourWrite background) {
     const int words = (count + 7) / 8;
-    LineBytes copy{};
+    LineBytes copy;
     const bool isInPlace = offset + 8 * words <= PlaneBytes;
     uint8_t* bytes = isInPlace ? row : copy.data();
-    if (!isInPlace) std::copy_n(row, count, copy.data());
+    if (!isInPlace) {
+        copy.fill(0);
+        std::copy_n(row, count, copy.data());
+    }
     for (int word = 0; word < words; ++word) {
         uint64_t value;
         std::memcpy(&value, bytes + 8 * word, sizeof value);
