@@ -1,14 +1,10 @@
 #include "common/cp437.h"
 
-#include <unicode/normalizer2.h>
-#include <unicode/uchar.h>
-#include <unicode/unistr.h>
-#include <unicode/utf8.h>
-
 #include <algorithm>
 #include <map>
 
 #include "common/diagnostics.h"
+#include "common/unicode.h"
 #include "platform/screen.h"
 
 namespace {
@@ -54,74 +50,40 @@ std::optional<char> plainForm(char32_t code) {
 // diaeresis there (ő as ö), else the letter without its marks, else "?".
 char nearestCharacter(char32_t code) {
     if (const auto form = plainForm(code)) return *form;
-    UErrorCode status = U_ZERO_ERROR;
-    const icu::Normalizer2* decompose = icu::Normalizer2::getNFDInstance(status);
-    const icu::Normalizer2* compose = icu::Normalizer2::getNFCInstance(status);
-    icu::UnicodeString parts;
-    if (U_SUCCESS(status) && decompose->getDecomposition(static_cast<UChar32>(code), parts)) {
-        const UChar32 base = parts.char32At(0);
-        const UChar32 firstMark =
-            parts.length() > U16_LENGTH(base) ? parts.char32At(U16_LENGTH(base)) : U_SENTINEL;
-        if (firstMark == static_cast<UChar32>(CombiningDoubleAcute)) {
-            const UChar32 withDiaeresis =
-                compose->composePair(base, static_cast<UChar32>(CombiningDiaeresis));
-            if (withDiaeresis >= 0)
-                if (const auto byte = cp437Byte(static_cast<char32_t>(withDiaeresis))) return *byte;
-        }
-        if (const auto byte = cp437Byte(static_cast<char32_t>(base)))
-            if (u_isalpha(base)) return *byte;
-        if (const auto form = plainForm(static_cast<char32_t>(base))) return *form;
+    const std::u32string parts = unicode::decomposition(code);
+    if (!parts.empty()) {
+        const char32_t base = parts[0];
+        if (parts.size() > 1 && parts[1] == CombiningDoubleAcute)
+            if (const auto withDiaeresis = unicode::composePair(base, CombiningDiaeresis))
+                if (const auto byte = cp437Byte(*withDiaeresis)) return *byte;
+        if (const auto byte = cp437Byte(base))
+            if (unicode::isLetter(base)) return *byte;
+        if (const auto form = plainForm(base)) return *form;
     }
     return '?';
-}
-
-std::string utf8Of(UChar32 code) {
-    std::string text;
-    icu::UnicodeString(code).toUTF8String(text);
-    return text;
-}
-
-// Whether the bytes are well-formed UTF-8 without NUL, and whether any is beyond ASCII.
-bool isValidUtf8(std::string_view bytes, bool& isBeyondAscii) {
-    isBeyondAscii = false;
-    const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
-    const auto length = static_cast<int32_t>(bytes.size());
-    for (int32_t at = 0; at < length;) {
-        UChar32 code = 0;
-        U8_NEXT(data, at, length, code);
-        if (code <= 0) return false; // ill-formed (negative) or NUL
-        if (code >= 0x80) isBeyondAscii = true;
-    }
-    return true;
 }
 
 } // namespace
 
 std::optional<Cp437Text> utf8ToCp437(std::string_view utf8, std::size_t maxLength) {
-    bool isBeyondAscii = false;
-    if (utf8.size() > INT32_MAX || !isValidUtf8(utf8, isBeyondAscii)) return std::nullopt;
+    const std::optional<std::u32string> codes = unicode::decodeUtf8(utf8);
+    if (!codes) return std::nullopt;
     Cp437Text result;
-    if (!isBeyondAscii) {
+    if (std::all_of(codes->begin(), codes->end(), [](char32_t code) { return code < 0x80; })) {
         result.text = std::string(utf8.substr(0, maxLength));
         return result;
     }
-    UErrorCode status = U_ZERO_ERROR;
-    const icu::Normalizer2* compose = icu::Normalizer2::getNFCInstance(status);
-    icu::UnicodeString text = icu::UnicodeString::fromUTF8(
-        icu::StringPiece(utf8.data(), static_cast<int32_t>(utf8.size())));
-    if (U_SUCCESS(status)) text = compose->normalize(text, status);
-    for (int32_t at = 0; at < text.length() && result.text.size() < maxLength;) {
-        const UChar32 code = text.char32At(at);
-        at += U16_LENGTH(code);
-        if (const auto byte = cp437Byte(static_cast<char32_t>(code))) {
+    for (const char32_t code : unicode::composed(*codes)) {
+        if (result.text.size() >= maxLength) break;
+        if (const auto byte = cp437Byte(code)) {
             result.text.push_back(*byte);
             continue;
         }
         // A mark that stayed apart from its letter is left out; the letter shows plain.
-        const bool isMark = u_getCombiningClass(code) != 0;
-        const std::string standIn = isMark ? "" : std::string(1, nearestCharacter(code));
+        const std::string standIn =
+            unicode::isCombiningMark(code) ? "" : std::string(1, nearestCharacter(code));
         result.text += standIn;
-        std::pair<std::string, std::string> substitute{utf8Of(code), standIn};
+        std::pair<std::string, std::string> substitute{unicode::encodeUtf8(code), standIn};
         auto& substitutes = result.substitutes;
         if (std::find(substitutes.begin(), substitutes.end(), substitute) == substitutes.end())
             substitutes.push_back(std::move(substitute));

@@ -168,7 +168,7 @@ int start(int argc, char** argv, const ProgramInfo& info) {
                     options.scriptPath.empty() && (!info.isHeadlessByDefault || options.isWindow);
     if (isWindow) {
         std::string windowError = "this build has no window support";
-#ifdef QUIVENAL_HAVE_SDL
+#ifdef QUIVENAL_HAVE_WINDOW
         if (openWindow(options, windowError)) return -1;
 #endif
         std::fprintf(stderr, "%s: cannot open a window (%s); running headless\n", info.name,

@@ -1,0 +1,197 @@
+// The page around the clock: the program's parameters from the page's address, the
+// 640 x 350 frame scaled sharp to a 4:3 canvas, keys and the pointer passed in, the speaker
+// as a square wave once the page has been touched, and the program's messages shown.
+'use strict';
+
+(function () {
+    const ScreenWidth = 640;
+    const ScreenHeight = 350;
+    const screen = document.getElementById('screen');
+    const frame = document.getElementById('frame');
+    const messages = document.getElementById('messages');
+    const frameContext = frame.getContext('2d');
+    const prescaled = document.createElement('canvas');
+    const state = { firstFrameMs: null, frames: 0, passes: 0, exitCode: null };
+    window.quivenalPage = state;
+
+    function say(text) {
+        messages.textContent += (messages.textContent ? '\n' : '') + text;
+    }
+
+    // ?NOCOPY&CITY&MAP3&clock=2026-06-21T14:00:01&clock-step=60: bare words are keywords,
+    // clock and clock-step the host options of the same names. Nothing else is passed on, so
+    // no other host option can be given from an address.
+    function programArguments(search) {
+        const args = [];
+        for (const part of search.replace(/^\?/, '').split('&')) {
+            if (part === '') continue;
+            const equals = part.indexOf('=');
+            const name = decodeURIComponent(equals < 0 ? part : part.slice(0, equals));
+            const value = equals < 0 ? null : decodeURIComponent(part.slice(equals + 1));
+            if (value !== null && (name === 'clock' || name === 'clock-step'))
+                args.push('--' + name + '=' + value);
+            else if (value === null && !name.startsWith('-'))
+                args.push(name);
+            else
+                console.warn('quivenal: the URL parameter "' + part + '" is unknown and ignored');
+        }
+        return args;
+    }
+
+    // The largest 4:3 area of the window, centred.
+    function screenArea() {
+        const width = window.innerWidth, height = window.innerHeight;
+        const areaWidth = Math.min(width, Math.floor(height * 4 / 3));
+        const areaHeight = Math.floor(areaWidth * 3 / 4);
+        return { left: Math.floor((width - areaWidth) / 2), top: Math.floor((height - areaHeight) / 2),
+                 width: areaWidth, height: areaHeight };
+    }
+
+    // A whole-number pre-scale that repeats each pixel, then one smooth step that only shrinks.
+    function drawScreen() {
+        const area = screenArea();
+        Object.assign(screen.style, { left: area.left + 'px', top: area.top + 'px',
+                                      width: area.width + 'px', height: area.height + 'px' });
+        const ratio = window.devicePixelRatio || 1;
+        const width = Math.max(1, Math.round(area.width * ratio));
+        const height = Math.max(1, Math.round(area.height * ratio));
+        if (screen.width !== width || screen.height !== height) {
+            screen.width = width;
+            screen.height = height;
+        }
+        const factor = Math.max(1, Math.ceil(Math.max(width / ScreenWidth, height / ScreenHeight)));
+        if (prescaled.width !== ScreenWidth * factor) {
+            prescaled.width = ScreenWidth * factor;
+            prescaled.height = ScreenHeight * factor;
+        }
+        const prescaledContext = prescaled.getContext('2d');
+        prescaledContext.imageSmoothingEnabled = false;
+        prescaledContext.drawImage(frame, 0, 0, prescaled.width, prescaled.height);
+        const screenContext = screen.getContext('2d');
+        screenContext.imageSmoothingEnabled = true;
+        screenContext.imageSmoothingQuality = 'high';
+        screenContext.drawImage(prescaled, 0, 0, width, height);
+    }
+
+    function showFrame(pointer, width, height) {
+        const pixels = HEAPU32.subarray(pointer >> 2, (pointer >> 2) + width * height);
+        const image = frameContext.createImageData(width, height);
+        const bytes = image.data;
+        for (let i = 0; i < pixels.length; ++i) {
+            const colour = pixels[i];
+            bytes[4 * i] = (colour >> 16) & 0xFF;
+            bytes[4 * i + 1] = (colour >> 8) & 0xFF;
+            bytes[4 * i + 2] = colour & 0xFF;
+            bytes[4 * i + 3] = 0xFF;
+        }
+        frameContext.putImageData(image, 0, 0);
+        drawScreen();
+        if (state.firstFrameMs === null) state.firstFrameMs = performance.now();
+        ++state.frames;
+    }
+
+    // The program rests here; input ends a rest that waits for it.
+    let wakeRest = null;
+    function rest(milliseconds, wakeOnInput) {
+        return new Promise(resolve => {
+            const done = () => {
+                clearTimeout(timer);
+                if (wakeRest === done) wakeRest = null;
+                resolve();
+            };
+            const timer = setTimeout(done, Math.max(0, milliseconds));
+            if (wakeOnInput) wakeRest = done;
+        });
+    }
+    function wake() {
+        if (wakeRest) wakeRest();
+    }
+
+    // The speaker: a square wave, heard only once the user has touched the page.
+    const speaker = { context: null, oscillator: null, gain: null, frequency: 0 };
+    function startAudio() {
+        if (speaker.context || !window.AudioContext) return;
+        speaker.context = new AudioContext();
+        speaker.oscillator = speaker.context.createOscillator();
+        speaker.oscillator.type = 'square';
+        speaker.gain = speaker.context.createGain();
+        speaker.gain.gain.value = 0;
+        speaker.oscillator.connect(speaker.gain).connect(speaker.context.destination);
+        speaker.oscillator.start();
+        tone(speaker.frequency);
+    }
+    function tone(frequency) {
+        speaker.frequency = frequency;
+        if (!speaker.context) return;
+        if (frequency > 0) speaker.oscillator.frequency.value = frequency;
+        speaker.gain.gain.value = frequency > 0 ? 0.05 : 0;
+    }
+
+    let keyName = 0; // a small buffer in the program's memory for a key's name
+    const HandledKeys = /^(Escape|Enter|Backspace|Tab|Arrow(Up|Down|Left|Right)|Home|End|Page(Up|Down)|Insert|Delete|F([1-9]|10))$/;
+    function onKeyDown(event) {
+        startAudio();
+        if (!Module.calledRun || state.exitCode !== null) return;
+        if (event.key.length > 4 && !HandledKeys.test(event.key)) {
+            Module._webKeyUp(event.ctrlKey ? 1 : 0, event.altKey ? 1 : 0);
+        } else {
+            if (!keyName) keyName = Module._malloc(16);
+            stringToUTF8(event.key, keyName, 16);
+            Module._webKeyDown(keyName, event.ctrlKey ? 1 : 0, event.altKey ? 1 : 0);
+        }
+        event.preventDefault();
+        wake();
+    }
+    function onKeyUp(event) {
+        if (!Module.calledRun || state.exitCode !== null) return;
+        Module._webKeyUp(event.ctrlKey ? 1 : 0, event.altKey ? 1 : 0);
+        wake();
+    }
+
+    const ButtonBits = [1, 4, 2]; // the page's left, middle, right as the mouse driver's bits
+    function onPointer(event) {
+        if (event.type === 'mousedown') {
+            startAudio();
+            screen.focus();
+        }
+        if (!Module.calledRun || state.exitCode !== null) return;
+        const box = screen.getBoundingClientRect();
+        const x = Math.floor((event.clientX - box.left) * ScreenWidth / box.width);
+        const y = Math.floor((event.clientY - box.top) * ScreenHeight / box.height);
+        const pressed = event.type === 'mousedown' ? (ButtonBits[event.button] || 0) : 0;
+        Module._webPointer(x, y, event.buttons & 7, pressed);
+        event.preventDefault();
+        wake();
+    }
+
+    window.Module = {
+        arguments: programArguments(location.search),
+        print: text => console.log(text),
+        printErr: text => {
+            console.warn(text);
+            say(text);
+        },
+        onExit: code => {
+            state.exitCode = code;
+            say('QUIVENAL has ended' + (code ? ' (exit code ' + code + ')' : '') +
+                '. Reload the page to start it again.');
+        },
+        onAbort: what => {
+            state.exitCode = -1;
+            say('QUIVENAL stopped: ' + what);
+        },
+        quivenalShowFrame: showFrame,
+        quivenalTone: tone,
+        quivenalPassEnded: () => ++state.passes,
+        quivenalRest: rest,
+        quivenalIsLetter: code => /\p{L}/u.test(String.fromCodePoint(code)),
+        quivenalIsMark: code => /\p{M}/u.test(String.fromCodePoint(code)),
+    };
+
+    document.addEventListener('keydown', onKeyDown);
+    document.addEventListener('keyup', onKeyUp);
+    for (const type of ['mousemove', 'mousedown', 'mouseup']) screen.addEventListener(type, onPointer);
+    screen.addEventListener('contextmenu', event => event.preventDefault());
+    window.addEventListener('resize', drawScreen);
+    screen.focus();
+})();
