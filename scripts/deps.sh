@@ -10,12 +10,15 @@ packages=(g++ cmake make libpng-dev libpixman-1-dev pkgconf libsdl2-dev libcctz-
     gzip imagemagick)
 # What the installation tests run: the package, its lint and the validators of its parts.
 install_checks=(dpkg-dev file lintian mandoc desktop-file-utils appstream bash-completion)
+# The web page: its build, the browser its test drives, npm for puppeteer-core and the
+# loopback web server.
+web_page=(emscripten chromium npm python3 util-linux)
 case "$purpose" in
     run) ;;
     test) packages+=(libgtest-dev libbenchmark-dev xvfb xdotool x11-apps "${install_checks[@]}"
-        nodejs libgweather-4-common) ;;
+        nodejs libgweather-4-common "${web_page[@]}") ;;
     ci) packages+=(libgtest-dev libbenchmark-dev xvfb xdotool x11-apps "${install_checks[@]}"
-        nodejs libgweather-4-common clang libclang-rt-14-dev) ;;
+        nodejs libgweather-4-common clang libclang-rt-14-dev "${web_page[@]}") ;;
     *) echo "usage: $0 run|test|ci" >&2; exit 2 ;;
 esac
 

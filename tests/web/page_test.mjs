@@ -46,7 +46,9 @@ before(async () => {
 after(async () => {
     if (browser) await browser.close();
     if (server) server.kill();
-    rmSync(scratch, { recursive: true, force: true });
+    // PAGE_TEST_KEEP=1 keeps the pictures compared, to look at.
+    if (process.env.PAGE_TEST_KEEP) console.log(`# the pictures are in ${scratch}`);
+    else rmSync(scratch, { recursive: true, force: true });
 });
 
 // The native program's picture: --snapshot of the first pass, or a script's last snap.
@@ -142,7 +144,7 @@ test('F1 shows the help screen and any key returns to the map', async () => {
     await drawnAfter(page, () => page.keyboard.press('F1'));
     const help = await pagePicture(page, 'help');
     // The window draws the text cursor, which headless pictures leave out: one 8 x 2 bar.
-    assert.ok(differingPixels(help, nativePicture('help', ['NOCOPY'], 'key F1')) <= 16);
+    assert.ok(differingPixels(help, nativePicture('help', ['NOCOPY'], 'key F1\npasses 2')) <= 16);
     assert.ok(differingPixels(help, nativePicture('map', ['NOCOPY'])) > 10000);
     await page.keyboard.press('q');
     await settle(page);
@@ -158,7 +160,7 @@ test('Z and a click on the map step to the regional map there', async () => {
     await drawnAfter(page, () => page.mouse.click(330 * 1024 / 640 + 1, 100 * 768 / 350 + 1));
     await page.keyboard.press('Escape');
     await settle(page);
-    const script = 'key Z\nmouse 330 100 left\nmouse 330 100\npasses 1\nkey Esc\npasses 2';
+    const script = 'key Z\nmouse 330 100\nmouse 330 100 left\nmouse 330 100\nkey Esc\npasses 2';
     const regional = nativePicture('zoom', ['NOCOPY', 'SHOWMN'], script);
     assert.equal(differingPixels(await pagePicture(page, 'zoom'), regional), 0);
     assert.ok(differingPixels(regional, nativePicture('map', ['NOCOPY', 'SHOWMN'])) > 10000);
