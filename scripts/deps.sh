@@ -10,9 +10,10 @@ packages=(g++ cmake make libpng-dev libpixman-1-dev pkgconf libsdl2-dev libcctz-
     gzip imagemagick)
 # What the installation tests run: the package, its lint and the validators of its parts.
 install_checks=(dpkg-dev file lintian mandoc desktop-file-utils appstream bash-completion)
-# The web page: its build, the browser its test drives, npm for puppeteer-core and the
-# loopback web server.
-web_page=(emscripten chromium npm python3 util-linux)
+# The web page: its build, the browser its test drives and the loopback web server; npm for
+# puppeteer-core, unless the node installed already brings its own npm.
+web_page=(emscripten chromium python3 util-linux)
+command -v npm >/dev/null || web_page+=(npm)
 case "$purpose" in
     run) ;;
     test) packages+=(libgtest-dev libbenchmark-dev xvfb xdotool x11-apps "${install_checks[@]}"

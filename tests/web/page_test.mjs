@@ -167,6 +167,20 @@ test('Z and a click on the map step to the regional map there', async () => {
     await page.close();
 });
 
+test('P takes keywords typed on the page', async () => {
+    const page = await openPage(`?NOCOPY&clock=${Clock}`);
+    await waitFor(page, state => state.passes >= 1, 'show a picture');
+    await drawnAfter(page, () => page.keyboard.press('p'));
+    await page.keyboard.type('MAP4');
+    await page.keyboard.press('Enter');
+    await page.keyboard.press('Enter');
+    await settle(page);
+    const typed = nativePicture('typed', ['NOCOPY'], 'key P\ntype MAP4\ntype\npasses 2');
+    assert.equal(differingPixels(await pagePicture(page, 'typed'), typed), 0);
+    assert.equal(differingPixels(typed, nativePicture('map4', ['NOCOPY', 'MAP4'])), 0);
+    await page.close();
+});
+
 test('the address: a bad clock is shown as --clock says it, unknown parameters are ignored', async t => {
     await t.test('a clock that does not parse', async () => {
         const bad = '2026-13-40T00:00:00';
