@@ -61,6 +61,7 @@ SunEvents sunEventsOfDay(DayNumber dayStart, double latitudeRad, double longitud
     return events;
 }
 
-double refractedElevation(double elevationDeg) {
+// The simple model's elevation stands as it is.
+double apparentElevation(double elevationDeg) {
     return elevationDeg;
 }
