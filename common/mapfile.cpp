@@ -128,9 +128,9 @@ template <typename ReadCoded, typename WriteRun>
     decodeRunsWith(
         staging.blockEnd - codedStart, std::min(decodedLength, DecodedPlaneBytes),
         [&](int in) { return staging.get(codedStart + in); },
+        // A run is count writes of one value in a row, as a string store makes them.
         [&](int at, uint8_t value, int count) {
-            for (int i = 0; i < count; ++i)
-                adapter::writeVideo(static_cast<uint16_t>(drawBase + at + i), value);
+            adapter::storeVideoString(static_cast<uint16_t>(drawBase + at), value, count);
         });
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/console.h"
 #include "platform/pc.h"
 #include "platform/testinput.h"
 #include "quivenal/prompts.h"
@@ -31,7 +32,11 @@ void checkInvariants() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
-    testinput::reset();
+    // The platform is set up once: an input ends only when its typed lines have all been
+    // read, so the next one finds the queue empty, as at the start.
+    static const bool isSetUp = (testinput::reset(), true);
+    (void)isSetUp;
+    if (testinput::queuedKeyCount() != 0) std::abort();
     resetEntryState();
     const uint8_t plan = data[0];
     const std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
@@ -45,6 +50,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     // Reads until the typed lines run out, which ends the run as a closed window does.
     try {
         for (int round = 0;; ++round) {
+            // The screen is not what is fuzzed here: each round's echo starts at the top, so
+            // it never scrolls.
+            console::gotoXY(1, 1);
             const int reads = 1 + (plan & 7);
             for (int i = 0; i < reads; ++i) {
                 if ((plan >> (3 + (i + round) % 5)) & 1) {
