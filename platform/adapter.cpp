@@ -53,15 +53,28 @@ constexpr uint64_t allOrNothing(uint32_t mask) {
     return mask != 0 ? ~uint64_t{0} : 0;
 }
 
-struct PlaneWrite {
-    uint64_t data = 0; // Set/Reset's byte for the plane
-    uint64_t takeData = 0, takeLatch = 0, takeBoth = 0;
+// What a write from Set/Reset in one colour does to one plane's bytes: each latch bit kept or
+// not, then flipped or not; the same in every byte of the word.
+struct PlaneColourWrite {
+    uint64_t keep = 0, flip = 0;
 };
 
-PlaneWrite planeWrite(int plane) {
+PlaneColourWrite planeColourWrite(uint8_t colour, int plane) {
     const DataPath& path = card.dataPath;
-    return {everyByte(planeByte(path.setResetData, plane)), allOrNothing(path.takeData),
-            allOrNothing(path.takeLatch), allOrNothing(path.takeBoth)};
+    const uint64_t data = isPlaneEnabled(colour, plane) ? ~uint64_t{0} : 0;
+    return {allOrNothing(path.takeLatch) ^ (data & allOrNothing(path.takeBoth)),
+            data & allOrNothing(path.takeData)};
+}
+
+constexpr uint64_t writtenBytes(uint64_t bytes, PlaneColourWrite w, uint64_t bitMasks) {
+    const uint64_t alu = (bytes & w.keep) ^ w.flip;
+    return bytes ^ ((alu ^ bytes) & bitMasks);
+}
+
+// The same for the colour Set/Reset gives the planes.
+PlaneColourWrite setResetWrite(int plane) {
+    const GraphicsController& g = card.graphics;
+    return planeColourWrite(static_cast<uint8_t>(g.setReset & g.enableSetReset), plane);
 }
 
 // Makes each byte of a plane from the byte read at the same place, in place or into a
@@ -86,11 +99,24 @@ void movePlane(int plane, const uint8_t* from, uint8_t* to, int count) {
         if (from != to) std::copy(from, from + count, to);
         return;
     }
-    const PlaneWrite w = planeWrite(plane);
+    const PlaneColourWrite w = setResetWrite(plane);
     const uint64_t bitMask = everyByte(card.graphics.bitMask);
-    transformPlane(from, to, count, [&](uint64_t latches) {
-        return combineWithLatches(w.data, latches, w.takeData, w.takeLatch, w.takeBoth, bitMask);
-    });
+    if (card.graphics.bitMask == 0xFF) {
+        // Whole bytes, as fills and the middles of spans write them: each plane's byte is
+        // then a constant, the latch flipped, or the latch through an AND or OR.
+        const uint64_t keep = w.keep, flip = w.flip;
+        if (keep == 0) {
+            std::fill_n(to, count, static_cast<uint8_t>(flip));
+        } else if (keep == ~uint64_t{0}) {
+            transformPlane(from, to, count, [flip](uint64_t latches) { return latches ^ flip; });
+        } else {
+            transformPlane(from, to, count,
+                           [keep, flip](uint64_t latches) { return (latches & keep) ^ flip; });
+        }
+        return;
+    }
+    transformPlane(from, to, count,
+                   [w, bitMask](uint64_t latches) { return writtenBytes(latches, w, bitMask); });
 }
 
 } // namespace
@@ -135,7 +161,7 @@ namespace {
 
 // The fixed part of a masked rewrite for each plane, and how the value read is made.
 struct MaskedRewrite {
-    std::array<PlaneWrite, PlaneCount> write{};
+    std::array<PlaneColourWrite, PlaneCount> write{};
     std::array<uint64_t, PlaneCount> compare{}, compared{};
     bool isReadMode1 = false;
     int readPlane = 0;
@@ -157,9 +183,7 @@ template <int Width> void rewriteMaskedGroup(const MaskedRewrite& r, int at) {
     }
     for (int plane = 0; plane < PlaneCount; ++plane) {
         if (!isPlaneEnabled(r.mapMask, plane)) continue;
-        const PlaneWrite& w = r.write[plane];
-        const uint64_t bytes =
-            combineWithLatches(w.data, latches[plane], w.takeData, w.takeLatch, w.takeBoth, mask);
+        const uint64_t bytes = writtenBytes(latches[plane], r.write[plane], mask);
         std::memcpy(&card.planes[plane][at], &bytes, Width);
     }
 }
@@ -181,7 +205,7 @@ void maskedRewriteVideoString(uint16_t offset, int count) {
     const GraphicsController& g = card.graphics;
     MaskedRewrite r;
     for (int plane = 0; plane < PlaneCount; ++plane) {
-        r.write[plane] = planeWrite(plane);
+        r.write[plane] = setResetWrite(plane);
         r.compare[plane] = everyByte(planeByte(card.dataPath.compareColour, plane));
         r.compared[plane] = everyByte(planeByte(card.dataPath.comparedPlanes, plane));
     }
@@ -342,24 +366,6 @@ void drawCellRows(const CellRow* rows, int rowCount, bool isLeftShown, bool isRi
 }
 
 namespace {
-
-// What a write from Set/Reset in one colour does to one plane's bytes: each latch bit kept or
-// not, then flipped or not; the same in every byte of the word.
-struct PlaneColourWrite {
-    uint64_t keep = 0, flip = 0;
-};
-
-PlaneColourWrite planeColourWrite(uint8_t colour, int plane) {
-    const DataPath& path = card.dataPath;
-    const uint64_t data = isPlaneEnabled(colour, plane) ? ~uint64_t{0} : 0;
-    return {allOrNothing(path.takeLatch) ^ (data & allOrNothing(path.takeBoth)),
-            data & allOrNothing(path.takeData)};
-}
-
-constexpr uint64_t writtenBytes(uint64_t bytes, PlaneColourWrite w, uint64_t bitMasks) {
-    const uint64_t alu = (bytes & w.keep) ^ w.flip;
-    return bytes ^ ((alu ^ bytes) & bitMasks);
-}
 
 // At most this many cells are worked at once; a longer line is drawn in pieces. A row of them
 // and the right byte of the last fit in whole words.
