@@ -76,9 +76,10 @@ void interrupt(Registers& registers) {
     platform::pump();
     platform::InputState& input = platform::input;
     if (!input.isMousePresent) return;
-    const auto clampPosition = [&input]() {
-        input.mouseX = std::clamp(input.mouseX, input.mouseMinX, input.mouseMaxX);
-        input.mouseY = std::clamp(input.mouseY, input.mouseMinY, input.mouseMaxY);
+    const auto clampPosition = [] {
+        platform::InputState& state = platform::input;
+        state.mouseX = std::clamp(state.mouseX, state.mouseMinX, state.mouseMaxX);
+        state.mouseY = std::clamp(state.mouseY, state.mouseMinY, state.mouseMaxY);
     };
     switch (registers.ax) {
     case 0:
