@@ -374,10 +374,15 @@ constexpr int LineWords = (LineCells + 1 + 7) / 8;
 using LineBytes = std::array<uint8_t, 8 * LineWords>;
 
 // One row of the line: byte j takes cell j - 1's right-side writes and then cell j's
-// left-side ones, foreground before background in each.
+// left-side ones, foreground before background in each. When no two of those four masks
+// share a bit, as in text, every bit is written at most once, and as the writes are bitwise
+// they can all be made at once: through one foreground and one background mask.
 struct LineRowMasks {
-    LineBytes rightForeground{}, rightBackground{}, leftForeground{}, leftBackground{};
+    LineBytes foreground{}, background{};
 };
+
+// At most this many rows are worked at once.
+constexpr int LineRows = 16;
 
 uint64_t wordOf(const LineBytes& bytes, int word) {
     uint64_t value;
@@ -385,9 +390,9 @@ uint64_t wordOf(const LineBytes& bytes, int word) {
     return value;
 }
 
-// The row's bytes of one plane, eight at a time: the writes are bitwise. Whole words are
-// read and written in place where they stay inside the window (bytes past the row take
-// empty masks and are written back as read); near its end, through a copy.
+// The row's bytes of one plane, eight at a time. Whole words are read and written in place
+// where they stay inside the window (bytes past the row take empty masks and are written
+// back as read); near its end, through a copy.
 void writeLineRow(uint8_t* row, int offset, int count, const LineRowMasks& m,
                   PlaneColourWrite foreground, PlaneColourWrite background) {
     const int words = (count + 7) / 8;
@@ -401,40 +406,51 @@ void writeLineRow(uint8_t* row, int offset, int count, const LineRowMasks& m,
     for (int word = 0; word < words; ++word) {
         uint64_t value;
         std::memcpy(&value, bytes + 8 * word, sizeof value);
-        value = writtenBytes(value, foreground, wordOf(m.rightForeground, word));
-        value = writtenBytes(value, background, wordOf(m.rightBackground, word));
-        value = writtenBytes(value, foreground, wordOf(m.leftForeground, word));
-        value = writtenBytes(value, background, wordOf(m.leftBackground, word));
+        const uint64_t byForeground = writtenBytes(value, foreground, wordOf(m.foreground, word));
+        const uint64_t byBackground = writtenBytes(value, background, wordOf(m.background, word));
+        value = byForeground ^ byBackground ^ value;
         std::memcpy(bytes + 8 * word, &value, sizeof value);
     }
     if (!isInPlace) std::copy_n(copy.data(), count, row);
 }
 
-void drawCellLinePiece(const CellRow* rows, int rowCount, int cellCount, int backgroundColour) {
+// The masks of every row; false when two writes to a byte share a bit.
+bool lineMasks(const CellRow* rows, int rowCount, int cellCount, bool isOpaque,
+               std::array<LineRowMasks, LineRows>& masks) {
+    uint8_t shared = 0;
+    for (int r = 0; r < rowCount; ++r) {
+        LineRowMasks& m = masks[r];
+        for (int k = 0; k < cellCount; ++k) {
+            const CellRow& row = rows[k * rowCount + r];
+            const uint16_t foreground = row.foreground;
+            const uint16_t background = isOpaque ? row.background : 0;
+            const auto leftForeground = static_cast<uint8_t>(foreground >> 8);
+            const auto leftBackground = static_cast<uint8_t>(background >> 8);
+            const auto rightForeground = static_cast<uint8_t>(foreground & 0xFF);
+            const auto rightBackground = static_cast<uint8_t>(background & 0xFF);
+            shared |= (leftForeground & leftBackground) | (rightForeground & rightBackground) |
+                      ((leftForeground | leftBackground) & (m.foreground[k] | m.background[k]));
+            m.foreground[k] |= leftForeground;
+            m.background[k] |= leftBackground;
+            m.foreground[k + 1] = rightForeground;
+            m.background[k + 1] = rightBackground;
+        }
+    }
+    return shared == 0;
+}
+
+// A piece of a line whose writes share no bits, with its rows inside the window.
+void drawCellLinePiece(const CellRow* rows, int rowCount, int cellCount, int backgroundColour,
+                       const std::array<LineRowMasks, LineRows>& masks) {
     const bool isOpaque = backgroundColour != NoBackground;
     std::array<PlaneColourWrite, PlaneCount> foreground{}, background{};
     for (int plane = 0; plane < PlaneCount; ++plane) {
         foreground[plane] = planeColourWrite(card.graphics.setReset, plane);
         background[plane] = planeColourWrite(static_cast<uint8_t>(backgroundColour & 0x0F), plane);
     }
-    const auto high = [](uint16_t masks) { return static_cast<uint8_t>(masks >> 8); };
     const auto low = [](uint16_t masks) { return static_cast<uint8_t>(masks & 0xFF); };
     const CellRow* lastCell = rows + (cellCount - 1) * rowCount;
-    // Each row's masks fill the words it covers; the bytes past its right end stay empty.
-    const int wordBytes = 8 * ((cellCount + 1 + 7) / 8);
-    LineRowMasks m;
     for (int r = 0; r < rowCount; ++r) {
-        for (LineBytes* masks :
-             {&m.rightForeground, &m.rightBackground, &m.leftForeground, &m.leftBackground})
-            std::fill_n(masks->data(), wordBytes, 0);
-        for (int k = 0; k < cellCount; ++k) {
-            const CellRow& row = rows[k * rowCount + r];
-            m.leftForeground[k] = high(row.foreground);
-            m.rightForeground[k + 1] = low(row.foreground);
-            if (!isOpaque) continue;
-            m.leftBackground[k] = high(row.background);
-            m.rightBackground[k + 1] = low(row.background);
-        }
         const uint16_t first = rows[r].offset;
         const auto end = static_cast<uint16_t>(first + cellCount); // the last cell's right byte
         for (int plane = 0; plane < PlaneCount; ++plane) {
@@ -450,8 +466,8 @@ void drawCellLinePiece(const CellRow* rows, int rowCount, int cellCount, int bac
                         : before;
             }
             if (isTaken)
-                writeLineRow(&card.planes[plane][first], first, cellCount + 1, m, foreground[plane],
-                             background[plane]);
+                writeLineRow(&card.planes[plane][first], first, cellCount + 1, masks[r],
+                             foreground[plane], background[plane]);
         }
     }
     const CellRow& last = lastCell[rowCount - 1];
@@ -464,14 +480,17 @@ void drawCellLinePiece(const CellRow* rows, int rowCount, int cellCount, int bac
 
 void drawCellLine(const CellRow* rows, int rowCount, int cellCount, int backgroundColour) {
     if (rowCount <= 0) return;
+    const bool isOpaque = backgroundColour != NoBackground;
     for (int k = 0; k < cellCount; k += LineCells) {
         const int count = std::min(LineCells, cellCount - k);
         const CellRow* piece = rows + k * rowCount;
         bool isInWindow = true;
         for (int r = 0; r < rowCount; ++r)
             isInWindow = isInWindow && piece[r].offset + count < PlaneBytes;
-        if (card.dataPath.isDataFromRegisters && isInWindow) {
-            drawCellLinePiece(piece, rowCount, count, backgroundColour);
+        std::array<LineRowMasks, LineRows> masks{};
+        if (card.dataPath.isDataFromRegisters && isInWindow && rowCount <= LineRows &&
+            lineMasks(piece, rowCount, count, isOpaque, masks)) {
+            drawCellLinePiece(piece, rowCount, count, backgroundColour, masks);
         } else {
             for (int cell = 0; cell < count; ++cell)
                 drawCellRows(piece + cell * rowCount, rowCount, true, true, backgroundColour);

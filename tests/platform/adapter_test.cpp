@@ -382,13 +382,21 @@ TEST(AdapterDataPath, RandomSequencesLeaveTheCardAsThePlainRulesDo) {
             }
             case 11: {
                 // A line of cells side by side, longer than the card works at once at times.
+                // Either masks as glyph rows make them (a foreground, the rest of the cell as
+                // background, all cells at one shift) or any at all.
                 const int rowCount = random.below(15), cellCount = random.below(41);
+                const bool isGlyphLike = random.below(2) != 0;
+                const auto cellMask = static_cast<uint16_t>(0xFF00 >> random.below(8));
                 std::vector<CellRow> rows(static_cast<std::size_t>(rowCount * cellCount));
                 for (int k = 0; k < cellCount; ++k)
-                    for (int r = 0; r < rowCount; ++r)
-                        rows[k * rowCount + r] = {static_cast<uint16_t>(at + RowBytes * r + k),
-                                                  static_cast<uint16_t>(random.word()),
-                                                  static_cast<uint16_t>(random.word())};
+                    for (int r = 0; r < rowCount; ++r) {
+                        const auto bits = static_cast<uint16_t>(random.word());
+                        rows[k * rowCount + r] = {
+                            static_cast<uint16_t>(at + RowBytes * r + k),
+                            isGlyphLike ? static_cast<uint16_t>(bits & cellMask) : bits,
+                            isGlyphLike ? static_cast<uint16_t>(~bits & cellMask)
+                                        : static_cast<uint16_t>(random.word())};
+                    }
                 const int background = random.below(3) == 0 ? NoBackground : random.below(16);
                 drawCellLine(rows.data(), rowCount, cellCount, background);
                 for (int k = 0; k < cellCount; ++k)
