@@ -378,7 +378,7 @@ using LineBytes = std::array<uint8_t, 8 * LineWords>;
 // share a bit, as in text, every bit is written at most once, and as the writes are bitwise
 // they can all be made at once: through one foreground and one background mask.
 struct LineRowMasks {
-    LineBytes foreground{}, background{};
+    LineBytes foreground, background;
 };
 
 // At most this many rows are worked at once.
@@ -418,8 +418,12 @@ void writeLineRow(uint8_t* row, int offset, int count, const LineRowMasks& m,
 bool lineMasks(const CellRow* rows, int rowCount, int cellCount, bool isOpaque,
                std::array<LineRowMasks, LineRows>& masks) {
     uint8_t shared = 0;
+    // The words a row covers; the bytes past its right end stay empty.
+    const int wordBytes = 8 * ((cellCount + 1 + 7) / 8);
     for (int r = 0; r < rowCount; ++r) {
         LineRowMasks& m = masks[r];
+        std::fill_n(m.foreground.data(), wordBytes, 0);
+        std::fill_n(m.background.data(), wordBytes, 0);
         for (int k = 0; k < cellCount; ++k) {
             const CellRow& row = rows[k * rowCount + r];
             const uint16_t foreground = row.foreground;
@@ -487,7 +491,7 @@ void drawCellLine(const CellRow* rows, int rowCount, int cellCount, int backgrou
         bool isInWindow = true;
         for (int r = 0; r < rowCount; ++r)
             isInWindow = isInWindow && piece[r].offset + count < PlaneBytes;
-        std::array<LineRowMasks, LineRows> masks{};
+        std::array<LineRowMasks, LineRows> masks; // cleared as far as the rows need
         if (card.dataPath.isDataFromRegisters && isInWindow && rowCount <= LineRows &&
             lineMasks(piece, rowCount, count, isOpaque, masks)) {
             drawCellLinePiece(piece, rowCount, count, backgroundColour, masks);
