@@ -69,20 +69,21 @@
         prescaledContext.drawImage(frame, 0, 0, prescaled.width, prescaled.height);
         const screenContext = screen.getContext('2d');
         screenContext.imageSmoothingEnabled = true;
-        screenContext.imageSmoothingQuality = 'high';
+        screenContext.imageSmoothingQuality = 'low'; // bilinear
         screenContext.drawImage(prescaled, 0, 0, width, height);
     }
 
+    // The frame's pixels, 0xRRGGBB words, as the canvas's RGBA bytes: one word a pixel.
+    let image = null, imageWords = null;
     function showFrame(pointer, width, height) {
         const pixels = HEAPU32.subarray(pointer >> 2, (pointer >> 2) + width * height);
-        const image = frameContext.createImageData(width, height);
-        const bytes = image.data;
+        if (!image) {
+            image = frameContext.createImageData(width, height);
+            imageWords = new Uint32Array(image.data.buffer);
+        }
         for (let i = 0; i < pixels.length; ++i) {
             const colour = pixels[i];
-            bytes[4 * i] = (colour >> 16) & 0xFF;
-            bytes[4 * i + 1] = (colour >> 8) & 0xFF;
-            bytes[4 * i + 2] = colour & 0xFF;
-            bytes[4 * i + 3] = 0xFF;
+            imageWords[i] = 0xFF000000 | (colour & 0xFF) << 16 | (colour & 0xFF00) | (colour >>> 16 & 0xFF);
         }
         frameContext.putImageData(image, 0, 0);
         drawScreen();
