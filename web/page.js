@@ -14,9 +14,19 @@
     const state = { firstFrameMs: null, frames: 0, passes: 0, exitCode: null };
     window.quivenalPage = state;
 
+    // Messages show over the foot of the screen for a while, or until clicked; the last ones,
+    // when the program has ended, stay.
+    let hideTimer = 0;
     function say(text) {
         messages.textContent += (messages.textContent ? '\n' : '') + text;
+        clearTimeout(hideTimer);
+        hideTimer = setTimeout(() => {
+            if (state.exitCode === null) messages.textContent = '';
+        }, 10000);
     }
+    messages.addEventListener('click', () => {
+        if (state.exitCode === null) messages.textContent = '';
+    });
 
     // ?NOCOPY&CITY&MAP3&clock=2026-06-21T14:00:01&clock-step=60: bare words are keywords,
     // clock and clock-step the host options of the same names. Nothing else is passed on, so
@@ -130,17 +140,19 @@
 
     let keyName = 0; // a small buffer in the program's memory for a key's name
     const HandledKeys = /^(Escape|Enter|Backspace|Tab|Arrow(Up|Down|Left|Right)|Home|End|Page(Up|Down)|Insert|Delete|F([1-9]|10))$/;
+    // Keys the browser keeps for itself: reloading, full screen, its tools.
+    const BrowserKeys = /^(F5|F11|F12)$/;
     function onKeyDown(event) {
         startAudio();
-        if (!Module.calledRun || state.exitCode !== null) return;
-        if (event.key.length > 4 && !HandledKeys.test(event.key)) {
-            Module._webKeyUp(event.ctrlKey ? 1 : 0, event.altKey ? 1 : 0);
+        if (!Module.calledRun || state.exitCode !== null || event.metaKey) return;
+        if (BrowserKeys.test(event.key) || (event.key.length > 4 && !HandledKeys.test(event.key))) {
+            Module._webKeyUp(event.ctrlKey ? 1 : 0, event.altKey ? 1 : 0); // Ctrl or Alt alone
         } else {
             if (!keyName) keyName = Module._malloc(16);
             stringToUTF8(event.key, keyName, 16);
             Module._webKeyDown(keyName, event.ctrlKey ? 1 : 0, event.altKey ? 1 : 0);
+            event.preventDefault(); // F1 is the clock's help, not the browser's
         }
-        event.preventDefault();
         wake();
     }
     function onKeyUp(event) {
