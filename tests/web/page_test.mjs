@@ -5,7 +5,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn, spawnSync } from 'node:child_process';
-import { mkdtempSync, writeFileSync, rmSync } from 'node:fs';
+import { mkdtempSync, writeFileSync, rmSync, statSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { createRequire } from 'node:module';
@@ -136,6 +136,13 @@ test('the canvas shows what the native program draws, to the pixel', async t => 
             await page.close();
         });
     }
+});
+
+test('the page downloads under 3 MB', () => {
+    const files = ['index.html', 'page.js', 'quivenal.js', 'quivenal.wasm', 'quivenal.data'];
+    const bytes = files.reduce((sum, file) => sum + statSync(join(webDir, file)).size, 0);
+    console.log(`# the page is ${(bytes / 1e6).toFixed(2)} MB`);
+    assert.ok(bytes < 3e6, `${bytes} bytes`);
 });
 
 test('F1 shows the help screen and any key returns to the map', async () => {
