@@ -11,7 +11,7 @@
     const messages = document.getElementById('messages');
     const frameContext = frame.getContext('2d');
     const prescaled = document.createElement('canvas');
-    const state = { firstFrameMs: null, frames: 0, passes: 0, exitCode: null };
+    const state = { firstFrameMs: null, frames: 0, passes: 0, exitCode: null, tones: 0, isAudioOn: false };
     window.quivenalPage = state;
 
     // Messages show over the foot of the screen for a while, or until clicked; the last ones,
@@ -129,9 +129,11 @@
         speaker.gain.gain.value = 0;
         speaker.oscillator.connect(speaker.gain).connect(speaker.context.destination);
         speaker.oscillator.start();
+        state.isAudioOn = true;
         tone(speaker.frequency);
     }
     function tone(frequency) {
+        if (frequency > 0) ++state.tones;
         speaker.frequency = frequency;
         if (!speaker.context) return;
         if (frequency > 0) speaker.oscillator.frequency.value = frequency;

@@ -188,16 +188,37 @@ test('P takes keywords typed on the page', async () => {
     await page.close();
 });
 
-test('the address: a bad clock is shown as --clock says it, unknown parameters are ignored', async t => {
-    await t.test('a clock that does not parse', async () => {
-        const bad = '2026-13-40T00:00:00';
-        const run = spawnSync(native, ['--headless', `--clock=${bad}`], { encoding: 'utf8' });
-        const message = run.stderr.split('\n')[0];
-        assert.match(message, /clock/);
-        const page = await openPage(`?NOCOPY&clock=${bad}`);
-        await waitFor(page, state => state.exitCode !== null, 'end');
-        assert.equal((await pageState(page)).exitCode, run.status);
-        assert.ok((await page.$eval('#messages', element => element.textContent)).includes(message));
+test('SOUND beeps through the page only once the page has been touched', async () => {
+    const page = await openPage('?NOCOPY&SOUND');
+    await waitFor(page, state => state.tones >= 2, 'beep');
+    assert.equal((await pageState(page)).isAudioOn, false);
+    await page.mouse.click(10, 10);
+    const { tones } = await waitFor(page, state => state.isAudioOn, 'start its audio');
+    await waitFor(page, state => state.tones > tones, 'beep again');
+    await page.close();
+});
+
+test('the address: a bad clock or step is shown as the option says it, unknown parameters are ignored', async t => {
+    // The values as typed in the address, and the option each becomes.
+    for (const [name, bad] of [['clock', '2026-13-40T00:00:00'], ['clock-step', 'abc'],
+                               ['clock-step', '0x10'], ['clock-step', '+5'], ['clock-step', '1e999']]) {
+        await t.test(`${name}=${bad}`, async () => {
+            const run = spawnSync(native, ['--headless', `--clock=${Clock}`, `--${name}=${bad}`],
+                                  { encoding: 'utf8' });
+            const message = run.stderr.split('\n')[0];
+            assert.match(message, new RegExp(`--${name}`));
+            const page = await openPage(`?NOCOPY&clock=${Clock}&${name}=${encodeURIComponent(bad)}`);
+            await waitFor(page, state => state.exitCode !== null, 'end');
+            assert.equal((await pageState(page)).exitCode, run.status);
+            assert.ok((await page.$eval('#messages', element => element.textContent)).includes(message));
+            await page.close();
+        });
+    }
+    await t.test('clock-step=60 moves the set clock on at every pass', async () => {
+        const page = await openPage(`?NOCOPY&clock=${Clock}&clock-step=60`);
+        await waitFor(page, state => state.passes >= 3, 'go on with its passes');
+        assert.equal((await pageState(page)).exitCode, null);
+        assert.ok(differingPixels(await pagePicture(page, 'stepped'), nativePicture('map', ['NOCOPY'])) > 0);
         await page.close();
     });
     await t.test('parameters that are no keyword or clock', async () => {
