@@ -26,6 +26,7 @@
 #include "platform/options.h"
 #include "platform/scaler.h"
 #include "platform/screen.h"
+#include "platform/x11_errors.h"
 
 namespace platform {
 
@@ -614,6 +615,7 @@ bool openWindow(const HostOptions& options, std::string& error) {
     sdl.SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     // The window surface without a renderer behind it: plain shared-memory images.
     sdl.SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    passOverMessagesToClosedWindows();
     if (sdl.Init(SDL_INIT_VIDEO) != 0) {
         error = sdl.GetError();
         sdl.Quit();
