@@ -57,7 +57,8 @@
                  width: areaWidth, height: areaHeight };
     }
 
-    // A whole-number pre-scale that repeats each pixel, then one smooth step that only shrinks.
+    // A whole-number pre-scale that repeats each pixel, then one bilinear step that only
+    // shrinks, so every screen pixel keeps an even block of its own colour.
     function drawScreen() {
         const area = screenArea();
         Object.assign(screen.style, { left: area.left + 'px', top: area.top + 'px',
@@ -69,10 +70,13 @@
             screen.width = width;
             screen.height = height;
         }
-        const factor = Math.max(1, Math.ceil(Math.max(width / ScreenWidth, height / ScreenHeight)));
-        if (prescaled.width !== ScreenWidth * factor) {
-            prescaled.width = ScreenWidth * factor;
-            prescaled.height = ScreenHeight * factor;
+        // Each side its own factor: the smooth step then shrinks on both, and no more pixels
+        // are drawn than that needs.
+        const across = Math.max(1, Math.ceil(width / ScreenWidth));
+        const down = Math.max(1, Math.ceil(height / ScreenHeight));
+        if (prescaled.width !== ScreenWidth * across || prescaled.height !== ScreenHeight * down) {
+            prescaled.width = ScreenWidth * across;
+            prescaled.height = ScreenHeight * down;
         }
         const prescaledContext = prescaled.getContext('2d');
         prescaledContext.imageSmoothingEnabled = false;
