@@ -6,9 +6,9 @@
 #include <string>
 
 struct EntryState {
-    std::string entryLine;     // the typed line and its terminator (code 0)
-    int entryPosition = 1;     // 1-based
-    std::string errorMarker;   // spaces and carets
+    std::string entryLine;   // the typed line and its terminator (code 0)
+    int entryPosition = 1;   // 1-based
+    std::string errorMarker; // spaces and carets
     bool needNewLine = true;
 };
 extern EntryState entryState;

@@ -31,8 +31,8 @@ struct Settings {
     bool showMapName = false;
     bool ps2Workaround = false;
     bool useRam = true;
-    bool preciseSun = false;    // the apparent sun and true rise, set and elevation
-    bool showTwilight = false;  // the civil-twilight band beside the terminator
+    bool preciseSun = false;   // the apparent sun and true rise, set and elevation
+    bool showTwilight = false; // the civil-twilight band beside the terminator
 };
 
 constexpr uint8_t NormMode = 0;

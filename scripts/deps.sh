@@ -19,7 +19,7 @@ case "$purpose" in
     test) packages+=(libgtest-dev libbenchmark-dev xvfb xdotool x11-apps "${install_checks[@]}"
         nodejs libgweather-4-common "${web_page[@]}") ;;
     ci) packages+=(libgtest-dev libbenchmark-dev xvfb xdotool x11-apps "${install_checks[@]}"
-        nodejs libgweather-4-common clang libclang-rt-14-dev "${web_page[@]}") ;;
+        nodejs libgweather-4-common clang libclang-rt-14-dev clang-format "${web_page[@]}") ;;
     *) echo "usage: $0 run|test|ci" >&2; exit 2 ;;
 esac
 
