@@ -36,9 +36,16 @@
         for (const part of search.replace(/^\?/, '').split('&')) {
             if (part === '') continue;
             const equals = part.indexOf('=');
-            const name = decodeURIComponent(equals < 0 ? part : part.slice(0, equals));
-            const value = equals < 0 ? null : decodeURIComponent(part.slice(equals + 1));
-            if (value !== null && (name === 'clock' || name === 'clock-step'))
+            let name, value;
+            try {
+                name = decodeURIComponent(equals < 0 ? part : part.slice(0, equals));
+                value = equals < 0 ? null : decodeURIComponent(part.slice(equals + 1));
+            } catch (error) { // a "%" that begins no escape
+                name = '';
+            }
+            if (name === '')
+                console.warn('quivenal: the URL parameter "' + part + '" is unknown and ignored');
+            else if (value !== null && (name === 'clock' || name === 'clock-step'))
                 args.push('--' + name + '=' + value);
             else if (value === null && !name.startsWith('-'))
                 args.push(name);

@@ -222,10 +222,10 @@ test('the address: a bad clock or step is shown as the option says it, unknown p
         await page.close();
     });
     await t.test('parameters that are no keyword or clock', async () => {
-        const page = await openPage(`?NOCOPY&data=/etc&--snapshot=/x.png&clock=${Clock}`);
+        const page = await openPage(`?NOCOPY&data=/etc&--snapshot=/x.png&100%&clock=${Clock}`);
         await waitFor(page, state => state.passes >= 1, 'show a picture');
         await settle(page);
-        for (const parameter of ['data=/etc', '--snapshot=/x.png'])
+        for (const parameter of ['data=/etc', '--snapshot=/x.png', '100%'])
             assert.ok(page.messages.some(text => text.includes(`"${parameter}" is unknown and ignored`)),
                       page.messages.join('\n'));
         assert.equal(differingPixels(await pagePicture(page, 'ignored'), nativePicture('map', ['NOCOPY'])), 0);
