@@ -1,10 +1,13 @@
 #include "fuzz/memory_files.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 
@@ -33,9 +36,32 @@ void setContents(const MemoryFile& file, std::string_view text) {
     setContents(file, reinterpret_cast<const uint8_t*>(text.data()), text.size());
 }
 
+namespace {
+
+constexpr std::string_view ScratchPrefix = "/tmp/quivenal_fuzz_";
+
+// A run that ends on a finding leaves at once, without exit handlers, and so leaves its
+// folder: the next run removes the folders of ours whose process is gone.
+void removeFoldersOfEndedRuns() {
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator("/tmp", ignored)) {
+        const std::string path = entry.path().string();
+        struct stat info {};
+        if (!path.starts_with(ScratchPrefix) || ::lstat(path.c_str(), &info) != 0 ||
+            !S_ISDIR(info.st_mode) || info.st_uid != ::geteuid())
+            continue;
+        const long pid = std::strtol(path.c_str() + ScratchPrefix.size(), nullptr, 10);
+        if (pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
+            std::filesystem::remove_all(path, ignored);
+    }
+}
+
+} // namespace
+
 const std::string& scratchFolder() {
     static const std::string folder = [] {
-        std::string pattern = "/tmp/quivenal_fuzz_XXXXXX";
+        removeFoldersOfEndedRuns();
+        std::string pattern = std::string(ScratchPrefix) + std::to_string(::getpid()) + "_XXXXXX";
         if (::mkdtemp(pattern.data()) == nullptr) std::abort();
         static std::string made;
         made = pattern;

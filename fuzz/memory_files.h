@@ -1,7 +1,7 @@
 // Inputs handed to the file layer without a disk: each memory file is a memfd whose contents
 // are replaced for every input and which the file layer opens by its /proc/self/fd name, or
 // under a fixed name through a link in a scratch folder. The folder is made once per run and
-// removed at exit, so no input writes or leaves anything on disk.
+// removed at exit, so no input writes anything to disk and no run leaves anything behind.
 #pragma once
 
 #include <cstddef>
@@ -23,7 +23,8 @@ MemoryFile makeMemoryFile(const char* label);
 void setContents(const MemoryFile& file, const uint8_t* data, std::size_t size);
 void setContents(const MemoryFile& file, std::string_view text);
 
-// The run's scratch folder in /tmp, made on first use and removed at exit.
+// The run's scratch folder in /tmp, made on first use and removed at exit; folders that runs
+// ended by a finding left behind go when the next run makes its own.
 const std::string& scratchFolder();
 
 // A link named name in the scratch folder that opens the memory file; returns its path.
