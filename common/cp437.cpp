@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <map>
 
-#include "common/diagnostics.h"
 #include "common/unicode.h"
+#include "platform/diagnostics.h"
 #include "platform/screen.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "common/diagnostics.h"
 #include "common/mapfile.h"
+#include "platform/diagnostics.h"
 #include "platform/pc.h"
 #include "quivenal/keywords.h"
 #include "quivenal/maploader.h"

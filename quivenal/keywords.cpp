@@ -5,9 +5,9 @@
 #include <string>
 
 #include "common/cp437.h"
-#include "common/diagnostics.h"
 #include "common/numbers.h"
 #include "ega/ega.h"
+#include "platform/diagnostics.h"
 #include "platform/files.h"
 #include "platform/options.h"
 #include "platform/pc.h"

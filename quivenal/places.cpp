@@ -4,7 +4,7 @@
 #include <string>
 
 #include "common/cp437.h"
-#include "common/diagnostics.h"
+#include "platform/diagnostics.h"
 #include "platform/files.h"
 #include "quivenal/fields.h"
 #include "quivenal/labels.h"

@@ -1,10 +1,10 @@
 #include "quivenal/startup.h"
 
 #include "common/abend.h"
-#include "common/diagnostics.h"
 #include "ega/ega.h"
 #include "ega/pointer.h"
 #include "ega/text.h"
+#include "platform/diagnostics.h"
 #include "platform/pc.h"
 #include "quivenal/cycle.h"
 #include "quivenal/display.h"

@@ -10,7 +10,7 @@
 #include <map>
 #include <optional>
 
-#include "common/diagnostics.h"
+#include "platform/diagnostics.h"
 
 struct LoadedZone {
     std::string name;

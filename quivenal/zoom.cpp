@@ -4,11 +4,11 @@
 #include <cmath>
 #include <string>
 
-#include "common/diagnostics.h"
 #include "common/mapfile.h"
 #include "common/numbers.h"
 #include "ega/ega.h"
 #include "ega/pointer.h"
+#include "platform/diagnostics.h"
 #include "platform/exitchain.h"
 #include "platform/files.h"
 #include "platform/pc.h"

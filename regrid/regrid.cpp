@@ -3,10 +3,10 @@
 #include <string>
 
 #include "common/abend.h"
-#include "common/diagnostics.h"
 #include "common/mapfile.h"
 #include "ega/ega.h"
 #include "ega/pointer.h"
+#include "platform/diagnostics.h"
 #include "platform/pc.h"
 #include "regrid/plan.h"
 

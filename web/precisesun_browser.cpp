@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "common/diagnostics.h"
+#include "platform/diagnostics.h"
 #include "quivenal/sunplace.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "common/diagnostics.h"
+#include "platform/diagnostics.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <sstream>
 #include <vector>
 
-#include "common/diagnostics.h"
+#include "platform/diagnostics.h"
 #include "quivenal/zones.h"
 #include "support/dates.h"
 #include "support/support.h"
