@@ -1,4 +1,5 @@
 #include "quivenal/zonedatabase.h"
+#include "quivenal/zonename.h"
 
 #include <cctz/time_zone.h>
 
@@ -47,21 +48,6 @@ std::map<std::string, std::optional<LoadedZone>> loadedZones;
 std::filesystem::path zoneFolder() {
     const char* folder = std::getenv("TZDIR");
     return folder != nullptr && *folder != '\0' ? folder : "/usr/share/zoneinfo";
-}
-
-// A name of the database: words of letters, digits, "_", "-" and "+" between single slashes,
-// as "America/Argentina/Buenos_Aires" or "Etc/GMT+5". Anything else, "." and ".." included,
-// could lead outside the database and is no zone name.
-bool isZoneName(std::string_view name) {
-    if (name.empty() || name.front() == '/' || name.back() == '/') return false;
-    char previous = '/';
-    for (const char c : name) {
-        const bool isWordCharacter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
-                                     (c >= '0' && c <= '9') || c == '_' || c == '-' || c == '+';
-        if (!isWordCharacter && !(c == '/' && previous != '/')) return false;
-        previous = c;
-    }
-    return true;
 }
 
 const LoadedZone* loadZone(std::string_view name) {

@@ -4,6 +4,7 @@
 // instant are found by stepping a week at a time and halving down to the second, once for
 // each period, which is kept.
 #include "quivenal/zonedatabase.h"
+#include "quivenal/zonename.h"
 
 #include <emscripten.h>
 
@@ -115,19 +116,6 @@ double unixSeconds(DayNumber universalTime) {
 
 DayNumber dayNumberOfSeconds(double seconds) {
     return UnixEpochDay + seconds / SecondsPerDay;
-}
-
-// A name of the database: words of letters, digits, "_", "-" and "+" between single slashes.
-bool isZoneName(std::string_view name) {
-    if (name.empty() || name.front() == '/' || name.back() == '/') return false;
-    char previous = '/';
-    for (const char c : name) {
-        const bool isWordCharacter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
-                                     (c >= '0' && c <= '9') || c == '_' || c == '-' || c == '+';
-        if (!isWordCharacter && !(c == '/' && previous != '/')) return false;
-        previous = c;
-    }
-    return true;
 }
 
 const LoadedZone* loadZone(std::string_view name) {
