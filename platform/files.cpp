@@ -198,6 +198,22 @@ void track(File& file) {
     openStreams.push_back({file.stream, file.tempPath});
 }
 
+// The open succeeded: the file reads (or writes) the stream from now on.
+int adopt(File& file, std::FILE* stream, FileMode mode, const std::string& hostPath,
+          const std::string& tempPath) {
+    file.stream = stream;
+    file.mode = mode;
+    file.hostPath = hostPath;
+    file.tempPath = tempPath;
+    track(file);
+    lastFailure.clear();
+    return 0;
+}
+
+FileMode readModeOf(FileMode mode) {
+    return mode == FileMode::readText ? FileMode::readText : FileMode::readRecords;
+}
+
 // A stream closeAllFiles has ended is no longer the file's.
 bool isTracked(const File& file) {
     return std::any_of(openStreams.begin(), openStreams.end(),
@@ -328,13 +344,7 @@ int openForReading(File& file, std::string_view name, FileMode mode) {
         return failed(passedOver.front().code, passedOver.front().why);
     if (stream == nullptr)
         return failed(code, code == PathNotFound ? "no such directory" : "no such file");
-    file.stream = stream;
-    file.mode = mode == FileMode::readText ? FileMode::readText : FileMode::readRecords;
-    file.hostPath = hostPath;
-    file.tempPath.clear();
-    track(file);
-    lastFailure.clear();
-    return 0;
+    return adopt(file, stream, readModeOf(mode), hostPath, "");
 }
 
 int resolveName(std::string_view name, std::string& hostPath, bool& exists) {
@@ -398,13 +408,7 @@ int createHostFile(File& file, const std::string& hostPath) {
         if (!temp.empty()) ::unlink(temp.c_str());
         return failed(dosCodeOfErrno(error, AccessDenied), reasonOfErrno(error));
     }
-    file.stream = stream;
-    file.mode = FileMode::writeRecords;
-    file.hostPath = hostPath;
-    file.tempPath = temp;
-    track(file);
-    lastFailure.clear();
-    return 0;
+    return adopt(file, stream, FileMode::writeRecords, hostPath, temp);
 }
 
 int openHostFile(File& file, const std::string& hostPath, FileMode mode) {
@@ -412,13 +416,7 @@ int openHostFile(File& file, const std::string& hostPath, FileMode mode) {
     std::FILE* stream = nullptr;
     std::string why;
     if (const int code = openRegularFile(hostPath, stream, why)) return failed(code, why);
-    file.stream = stream;
-    file.mode = mode == FileMode::readText ? FileMode::readText : FileMode::readRecords;
-    file.hostPath = hostPath;
-    file.tempPath.clear();
-    track(file);
-    lastFailure.clear();
-    return 0;
+    return adopt(file, stream, readModeOf(mode), hostPath, "");
 }
 
 const std::string& lastOpenFailure() {
