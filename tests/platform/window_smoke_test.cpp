@@ -50,11 +50,13 @@ class WindowSmokeTest : public ::testing::Test {
         for (const char* tool : {"Xvfb", "xdotool", "import"})
             SKIP_OR_FAIL_UNLESS(!testsupport::findOnPath(tool).empty(),
                                 tool << " is not installed");
-        // The server picks a display number nobody uses and writes it to its output.
+        // The server picks a display number nobody uses and writes it to its output. It does
+        // not reset when its last client leaves: a reset between two demos would refuse the
+        // next one's connection.
         server = std::make_unique<BackgroundProcess>(
             testsupport::findOnPath("Xvfb"),
             std::vector<std::string>{"-displayfd", "1", "-screen", "0", screenGeometry(),
-                                     "-nolisten", "tcp"});
+                                     "-nolisten", "tcp", "-noreset"});
         for (int i = 0; i < 400 && server->out().find('\n') == std::string::npos; ++i) {
             if (!server->isRunning()) break;
             std::this_thread::sleep_for(std::chrono::milliseconds(25));
