@@ -4,6 +4,7 @@
 #include "ega/draw.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 
 #include "ega/ega.h"
@@ -34,6 +35,25 @@ inline uint16_t pixelAddressUnchecked(int16_t x, int16_t y) {
 inline bool isOnScreen(int16_t x, int16_t y) {
     return static_cast<uint16_t>(x) <= static_cast<uint16_t>(egaState.maxX) &&
            static_cast<uint16_t>(y) <= static_cast<uint16_t>(egaState.maxY);
+}
+
+// Pixels plotted as plotPixelPreset plots them, in their order, handed to the card a batch
+// at a time. Points off the screen are skipped.
+struct PixelBatch {
+    std::array<adapter::PixelWrite, 256> pixels;
+    int count = 0;
+};
+
+void flushPixels(PixelBatch& batch) {
+    adapter::rewritePixels(batch.pixels.data(), batch.count);
+    batch.count = 0;
+}
+
+inline void addPixel(PixelBatch& batch, int x, int y) {
+    const auto px = static_cast<int16_t>(x), py = static_cast<int16_t>(y);
+    if (!isOnScreen(px, py)) return;
+    batch.pixels[static_cast<std::size_t>(batch.count++)] = {pixelAddress(px, py), pixelMask(px)};
+    if (batch.count == static_cast<int>(batch.pixels.size())) flushPixels(batch);
 }
 
 } // namespace
@@ -77,6 +97,7 @@ void drawLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
     setDrawingState(-1, -1);
     const int dx = std::abs(x2 - x1);
     const int dy = std::abs(y2 - y1);
+    PixelBatch batch;
     if (dy > dx) {
         if (y1 > y2) {
             std::swap(x1, x2);
@@ -86,7 +107,7 @@ void drawLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
         int err = -(dy / 2);
         int x = x1;
         for (int y = y1; y <= y2; ++y) {
-            plotPixelPreset(static_cast<int16_t>(x), static_cast<int16_t>(y));
+            addPixel(batch, x, y);
             err += dx;
             if (err > 0) {
                 err -= dy;
@@ -102,7 +123,7 @@ void drawLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
         int err = -(dx / 2);
         int y = y1;
         for (int x = x1; x <= x2; ++x) {
-            plotPixelPreset(static_cast<int16_t>(x), static_cast<int16_t>(y));
+            addPixel(batch, x, y);
             err += dy;
             if (err > 0) {
                 err -= dx;
@@ -110,6 +131,7 @@ void drawLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
             }
         }
     }
+    flushPixels(batch);
 }
 
 // E tracks B*x^2 + A*y^2 - A*B; each step goes across or down, whichever keeps |E| smaller.
@@ -121,9 +143,8 @@ void drawEllipse(int16_t cx, int16_t cy, int16_t rx, int16_t ry) {
     int64_t e = 0;
     int x = 0;
     int y = ry;
-    const auto plot = [](int px, int py) {
-        plotPixelPreset(static_cast<int16_t>(px), static_cast<int16_t>(py));
-    };
+    PixelBatch batch;
+    const auto plot = [&batch](int px, int py) { addPixel(batch, px, py); };
     do {
         plot(cx + x, cy + y);
         if (y > 0) plot(cx + x, cy - y);
@@ -141,6 +162,7 @@ void drawEllipse(int16_t cx, int16_t cy, int16_t rx, int16_t ry) {
             e = ey;
         }
     } while (x <= rx && y >= 0);
+    flushPixels(batch);
 }
 
 void fillSpan(int16_t x1, int16_t y, int16_t x2) {
@@ -155,19 +177,17 @@ void fillSpan(int16_t x1, int16_t y, int16_t x2) {
     x1 = clamp(x1);
     x2 = clamp(x2);
     if (x2 - x1 < 16) {
-        for (int x = x1; x <= x2; ++x) plotPixelPreset(static_cast<int16_t>(x), y);
+        PixelBatch batch;
+        for (int x = x1; x <= x2; ++x) addPixel(batch, x, y);
+        flushPixels(batch);
         return;
     }
     const uint16_t row = static_cast<uint16_t>(egaState.drawAddress + egaState.rowOffset[y]);
     const int first = x1 >> 3;
     const int last = x2 >> 3;
-    setGraphics(adapter::BitMaskIndex, static_cast<uint8_t>(0xFF >> (x1 & 7)));
-    adapter::rewriteVideo(static_cast<uint16_t>(row + first));
-    setGraphics(adapter::BitMaskIndex, static_cast<uint8_t>((0x7F80 >> (x2 & 7)) & 0xFF));
-    adapter::rewriteVideo(static_cast<uint16_t>(row + last));
-    setGraphics(adapter::BitMaskIndex, 0xFF);
-    const auto middle = static_cast<uint16_t>(row + first + 1);
-    adapter::moveVideoString(middle, middle, last - first - 1);
+    adapter::rewriteVideoSpan(static_cast<uint16_t>(row + first), last - first + 1,
+                              static_cast<uint8_t>(0xFF >> (x1 & 7)),
+                              static_cast<uint8_t>((0x7F80 >> (x2 & 7)) & 0xFF), 0xFF);
 }
 
 void fillSpanPattern(int16_t x1, int16_t y, int16_t x2, uint8_t pattern) {
@@ -185,14 +205,9 @@ void fillSpanPattern(int16_t x1, int16_t y, int16_t x2, uint8_t pattern) {
         setGraphics(adapter::BitMaskIndex, pattern & leftMask & rightMask);
         adapter::rewriteVideo(static_cast<uint16_t>(row + first));
     } else {
-        setGraphics(adapter::BitMaskIndex, pattern & leftMask);
-        adapter::rewriteVideo(static_cast<uint16_t>(row + first));
-        setGraphics(adapter::BitMaskIndex, pattern & rightMask);
-        adapter::rewriteVideo(static_cast<uint16_t>(row + last));
-        // The whole bytes between take the pattern as it is, in one string move.
-        setGraphics(adapter::BitMaskIndex, pattern);
-        const auto middle = static_cast<uint16_t>(row + first + 1);
-        adapter::moveVideoString(middle, middle, last - first - 1);
+        // The whole bytes between take the pattern as it is.
+        adapter::rewriteVideoSpan(static_cast<uint16_t>(row + first), last - first + 1,
+                                  pattern & leftMask, pattern & rightMask, pattern);
     }
     setGraphics(adapter::BitMaskIndex, 0xFF);
 }

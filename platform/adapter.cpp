@@ -92,16 +92,12 @@ void transformPlane(const uint8_t* from, uint8_t* to, int count, Combine combine
     for (; i < count; ++i) to[i] = static_cast<uint8_t>(combine(uint64_t{from[i]}));
 }
 
-// One plane of such a move: the plane's byte made from the latch it read through the
-// operation and the bit mask.
-void movePlane(int plane, const uint8_t* from, uint8_t* to, int count) {
-    if (card.dataPath.isLatchCopy) {
-        if (from != to) std::copy(from, from + count, to);
-        return;
-    }
-    const PlaneColourWrite w = setResetWrite(plane);
-    const uint64_t bitMask = everyByte(card.graphics.bitMask);
-    if (card.graphics.bitMask == 0xFF) {
+// A plane's bytes written from Set/Reset through one bit mask, each made from the latch
+// its own read loaded.
+void writePlaneBytes(const uint8_t* from, uint8_t* to, int count, PlaneColourWrite w,
+                     uint8_t bitMaskByte) {
+    const uint64_t bitMask = everyByte(bitMaskByte);
+    if (bitMaskByte == 0xFF) {
         // Whole bytes, as fills and the middles of spans write them: each plane's byte is
         // then a constant, the latch flipped, or the latch through an AND or OR.
         const uint64_t keep = w.keep, flip = w.flip;
@@ -117,6 +113,16 @@ void movePlane(int plane, const uint8_t* from, uint8_t* to, int count) {
     }
     transformPlane(from, to, count,
                    [w, bitMask](uint64_t latches) { return writtenBytes(latches, w, bitMask); });
+}
+
+// One plane of such a move: the plane's byte made from the latch it read through the
+// operation and the bit mask.
+void movePlane(int plane, const uint8_t* from, uint8_t* to, int count) {
+    if (card.dataPath.isLatchCopy) {
+        if (from != to) std::copy(from, from + count, to);
+        return;
+    }
+    writePlaneBytes(from, to, count, setResetWrite(plane), card.graphics.bitMask);
 }
 
 } // namespace
@@ -222,6 +228,84 @@ void maskedRewriteVideoString(uint16_t offset, int count) {
     card.graphics.index = BitMaskIndex;
     card.graphics.bitMask = lastMask;
     card.frameSerial += static_cast<uint32_t>(count);
+}
+
+namespace {
+
+void loadBitMask(uint8_t mask) {
+    outWord(GraphicsIndexPort, static_cast<uint16_t>(BitMaskIndex | mask << 8));
+}
+
+uint8_t writtenByte(uint8_t byte, PlaneColourWrite w, uint8_t bitMask) {
+    return static_cast<uint8_t>(writtenBytes(byte, w, bitMask));
+}
+
+// The register state a run of rewrites ends in, the latches holding what its last read found.
+void endRewrites(uint32_t lastRead, uint8_t lastBitMask, int count) {
+    setLatches(lastRead);
+    card.graphics.index = BitMaskIndex;
+    card.graphics.bitMask = lastBitMask;
+    card.frameSerial += static_cast<uint32_t>(count);
+}
+
+} // namespace
+
+void rewriteVideoSpan(uint16_t offset, int count, uint8_t firstMask, uint8_t lastMask,
+                      uint8_t middleMask) {
+    if (count <= 0) return;
+    const auto last = static_cast<uint16_t>(offset + count - 1);
+    if (count < 2 || offset + count > PlaneBytes || !card.dataPath.isDataFromRegisters) {
+        loadBitMask(firstMask);
+        rewriteVideo(offset);
+        loadBitMask(lastMask);
+        rewriteVideo(last);
+        loadBitMask(middleMask);
+        const auto middle = static_cast<uint16_t>(offset + 1);
+        moveVideoString(middle, middle, count - 2);
+        return;
+    }
+    // Set/Reset gives every plane's data, so each plane can be worked on its own. The last
+    // read is of the last byte between the ends, or of the last end when none lies between;
+    // either is read before it is written.
+    const uint32_t lastRead = planesAt(count > 2 ? static_cast<uint16_t>(last - 1) : last);
+    for (int plane = 0; plane < PlaneCount; ++plane) {
+        if (!isPlaneEnabled(card.sequencer.mapMask, plane)) continue;
+        const PlaneColourWrite w = setResetWrite(plane);
+        uint8_t* bytes = &card.planes[plane][offset];
+        bytes[0] = writtenByte(bytes[0], w, firstMask);
+        bytes[count - 1] = writtenByte(bytes[count - 1], w, lastMask);
+        writePlaneBytes(bytes + 1, bytes + 1, count - 2, w, middleMask);
+    }
+    endRewrites(lastRead, middleMask, count);
+}
+
+void rewritePixels(const PixelWrite* pixels, int count) {
+    if (count <= 0) return;
+    if (!card.dataPath.isDataFromRegisters) {
+        for (int i = 0; i < count; ++i) {
+            loadBitMask(pixels[i].mask);
+            rewriteVideo(pixels[i].offset);
+        }
+        return;
+    }
+    // Set/Reset gives every plane's data, so each plane can be worked on its own, its pixels
+    // in their order (two may share a byte). The latches take the last pixel's byte as it
+    // was before its own write.
+    const PixelWrite& last = pixels[count - 1];
+    std::array<uint8_t, PlaneCount> lastRead{};
+    for (int plane = 0; plane < PlaneCount; ++plane) {
+        auto& bytes = card.planes[plane];
+        if (!isPlaneEnabled(card.sequencer.mapMask, plane)) {
+            lastRead[plane] = bytes[last.offset];
+            continue;
+        }
+        const PlaneColourWrite w = setResetWrite(plane);
+        for (int i = 0; i < count - 1; ++i)
+            bytes[pixels[i].offset] = writtenByte(bytes[pixels[i].offset], w, pixels[i].mask);
+        lastRead[plane] = bytes[last.offset];
+        bytes[last.offset] = writtenByte(lastRead[plane], w, last.mask);
+    }
+    endRewrites(packPlanes(lastRead[0], lastRead[1], lastRead[2], lastRead[3]), last.mask, count);
 }
 
 namespace {

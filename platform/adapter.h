@@ -384,6 +384,21 @@ void storeVideoString(uint16_t destination, uint8_t value, int count);  // write
 // (OUT to the graphics index port, as outWord does) and write that value back.
 void maskedRewriteVideoString(uint16_t offset, int count);
 
+// A span of a row as the drawing library fills it, over the count (2 or more) bytes from
+// offset: the Bit Mask loaded with firstMask and the first byte read and written back, then
+// the same with lastMask for the last byte, then middleMask loaded and the bytes between
+// rewritten by a string move in place. Everything ends as that sequence leaves it.
+void rewriteVideoSpan(uint16_t offset, int count, uint8_t firstMask, uint8_t lastMask,
+                      uint8_t middleMask);
+
+// Pixels plotted one after another: for each, the Bit Mask loaded with its mask (OUT to the
+// graphics index port) and its byte read and written back, as rewriteVideo does it.
+struct PixelWrite {
+    uint16_t offset;
+    uint8_t mask;
+};
+void rewritePixels(const PixelWrite* pixels, int count);
+
 // The BIOS video service's part that lives on the card.
 void setVideoMode(uint8_t mode); // 10h/90h graphics, 03h/83h text (bit 7: keep memory)
 void selectShownPage(int page);  // 0 or 1

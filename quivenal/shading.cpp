@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 #include "ega/draw.h"
 #include "ega/ega.h"
@@ -141,6 +142,31 @@ void fillRowWithBand(const TwilightBand& band, int16_t y, double lon, double h) 
     fillBand(y, lon, solid, h);
 }
 
+// The sines of the latitudes the span loop steps through, from the first row's latitude by
+// a fixed step. They stay the same from pass to pass while the sun's declination moves within
+// a row, so they are kept: the same sums give the same sines.
+struct RowSines {
+    double firstLat = std::nan("");
+    double step = std::nan("");
+    std::vector<double> sines;
+};
+RowSines rowSines;
+
+const std::vector<double>& sinesOfRows(double firstLat, double step, int count) {
+    if (firstLat != rowSines.firstLat || step != rowSines.step ||
+        static_cast<int>(rowSines.sines.size()) < count) {
+        rowSines.firstLat = firstLat;
+        rowSines.step = step;
+        rowSines.sines.clear();
+        double rowLat = firstLat;
+        for (int row = 0; row < count; ++row) {
+            rowSines.sines.push_back(std::sin(rowLat * degToRad));
+            rowLat += step;
+        }
+    }
+    return rowSines.sines;
+}
+
 } // namespace
 
 int16_t tableSine(int16_t a) {
@@ -240,6 +266,9 @@ void drawSunlitArea(double sunLatitude, double sunLongitude) {
     const int16_t rowStepA = roundToInt16(rowStep * degreesToAngle);
     int16_t rowLatA = roundToInt16(rowLat * degreesToAngle);
     const int16_t sunLatA = roundToInt16(delta * degreesToAngle);
+    const std::vector<double>& sines =
+        settings.fastShading ? rowSines.sines
+                             : sinesOfRows(rowLat, rowStep, std::max(0, lastRow - firstRow + 1));
 
     for (int16_t y = firstRow; y <= lastRow; ++y) {
         if (abortRequested()) return;
@@ -255,7 +284,7 @@ void drawSunlitArea(double sunLatitude, double sunLongitude) {
             }
             rowLatA = static_cast<int16_t>(static_cast<uint16_t>(rowLatA + rowStepA));
         } else {
-            const double s = std::sin(rowLat * degToRad);
+            const double s = sines[static_cast<std::size_t>(y - firstRow)];
             const double q = cos2D - s * s;
             if (q > 0)
                 h = 90 + std::atan(s * sinD / std::sqrt(q)) * radToDeg;

@@ -1,5 +1,6 @@
 #include "quivenal/viewport.h"
 
+#include <cfloat>
 #include <cmath>
 
 #include "ega/ega.h"
@@ -24,12 +25,17 @@ void reduceFar(double& a, double low, double high) {
     if (a - high > FarDeg || low - a > FarDeg) a = low + std::fmod(a - low, FullTurnDeg);
 }
 
-// Round half to even onto the 32-bit range, then clamp to 0..last. A value that does not
-// fit 32 bits is clamped the same way (NaN to 0).
+// Adding 2^52 to a positive double below 2^52 leaves no bits below the units, so the sum is
+// rounded to a whole number as nearbyint rounds (halves to even); taking 2^52 away again is
+// exact. This holds only where doubles are worked out in double precision.
+static_assert(FLT_EVAL_METHOD == 0);
+constexpr double UnitsOnly = 4503599627370496.0; // 2^52
+
+// Round half to even, then clamp to 0..last (NaN to 0).
 int16_t roundAndClamp(double value, int16_t last) {
-    const double r = std::nearbyint(value);
-    if (!(r > 0)) return 0;
-    if (r > last) return last;
+    if (!(value > 0)) return 0;
+    if (value >= last) return last;
+    const double r = (value + UnitsOnly) - UnitsOnly;
     return static_cast<int16_t>(r);
 }
 

@@ -418,4 +418,59 @@ TEST(AdapterDataPath, RandomSequencesLeaveTheCardAsThePlainRulesDo) {
         }
     }
 }
+
+// Spans and pixel runs, in register states the library draws in and any others, against the
+// loads and rewrites they stand for on the plain model: ends in one byte or apart, runs that
+// reach the window's end, pixels that share a byte.
+TEST(AdapterDataPath, SpansAndPixelRunsLeaveTheCardAsTheirRewritesDo) {
+    Bytes random;
+    static Card plain;
+    const auto rewrite = [](Card& c, uint8_t mask, uint16_t at) {
+        reference::outWord(c, GraphicsIndexPort, static_cast<uint16_t>(BitMaskIndex | mask << 8));
+        reference::write(c, at, reference::read(c, at));
+    };
+    for (int run = 0; run < 300; ++run) {
+        resetCard();
+        for (auto& plane : card.planes)
+            for (auto& byte : plane) byte = random.next();
+        for (auto& latch : card.latches) latch = random.next();
+        const bool isDrawing = random.below(3) != 0; // write mode 0, Set/Reset on every plane
+        loadGraphics(ModeIndex, isDrawing ? random.below(2) << 3 : random.next() & 0x0B);
+        loadGraphics(EnableSetResetIndex, isDrawing ? 15 : random.next());
+        loadGraphics(DataRotateIndex, random.next());
+        loadGraphics(SetResetIndex, random.next());
+        loadGraphics(ColourCompareIndex, random.next());
+        loadGraphics(ReadMapSelectIndex, random.next());
+        outWord(
+            SequencerIndexPort,
+            static_cast<uint16_t>(MapMaskIndex | (random.below(2) ? 8 : random.below(16)) << 8));
+        plain = card;
+        const uint16_t bases[] = {0x0000, 0x8000, 0xFFC0};
+        const auto at = static_cast<uint16_t>(bases[random.below(3)] + random.below(64));
+        if (run % 2 == 0) {
+            const int count = 1 + random.below(random.below(2) ? 4 : 90);
+            const uint8_t first = random.next(), last = random.next();
+            const uint8_t middle = random.below(2) ? 0xFF : random.next();
+            rewriteVideoSpan(at, count, first, last, middle);
+            rewrite(plain, first, at);
+            rewrite(plain, last, static_cast<uint16_t>(at + count - 1));
+            reference::outWord(plain, GraphicsIndexPort,
+                               static_cast<uint16_t>(BitMaskIndex | middle << 8));
+            reference::moveString(plain, static_cast<uint16_t>(at + 1),
+                                  static_cast<uint16_t>(at + 1), count - 2);
+        } else {
+            // A line's pixels: mostly a byte at a time along a row or down a column.
+            std::vector<PixelWrite> pixels(static_cast<std::size_t>(1 + random.below(300)));
+            uint16_t offset = at;
+            for (PixelWrite& pixel : pixels) {
+                offset = static_cast<uint16_t>(offset +
+                                               random.below(3) * (random.below(2) ? 1 : RowBytes));
+                pixel = {offset, static_cast<uint8_t>(0x80 >> random.below(8))};
+            }
+            rewritePixels(pixels.data(), static_cast<int>(pixels.size()));
+            for (const PixelWrite& pixel : pixels) rewrite(plain, pixel.mask, pixel.offset);
+        }
+        ASSERT_TRUE(isSameCard(card, plain)) << "run " << run << " drawing " << isDrawing;
+    }
+}
 } // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -154,6 +155,51 @@ TEST_F(ShadingTest, RowsFollowTheDayNightLine) {
                     << (fast ? "fast" : "slow") << " declination " << declination << " row " << y;
             }
         }
+    }
+}
+
+// The rows' sines are kept from pass to pass: a pass draws the same after a pass with the
+// sun a little away (the same rows, the sines kept) as after one on another map with the sun
+// elsewhere (the sines worked out again), also where the other map's rows start at the same
+// latitude but step by another.
+TEST_F(ShadingTest, APassDrawsTheSameWhicheverPassCameBefore) {
+    struct Pass {
+        MapBounds bounds;
+        double declination, longitude;
+    };
+    struct Case {
+        Pass pass, elsewhere;
+    };
+    const MapBounds world{90, -90, -180, 180};
+    const MapBounds other{80, -80, -170, 170};
+    const Case cases[] = {
+        {{world, 23.44, 10}, {other, -20, 100}},
+        {{world, -7.1, -150}, {other, 10, 0}},
+        {{world, 0.2, 100}, {{90, 0, -170, 170}, 0.1, 0}},
+        {{{75, 20, 100, 250}, 12, -60}, {world, 12, -60}},
+        {{{60, -40, -30, 60}, -20.2, 5}, {other, 3, 5}},
+    };
+    const auto shadeAfter = [](std::initializer_list<Pass> before, const Pass& pass) {
+        for (const Pass& b : before) {
+            setViewport(b.bounds);
+            shade(false, b.declination, b.longitude);
+        }
+        setViewport(pass.bounds);
+        adapter::card.planes[3].fill(0);
+        shade(false, pass.declination, pass.longitude);
+        return adapter::card.planes[3];
+    };
+    for (const Case& c : cases) {
+        const Pass& p = c.pass;
+        // Five degrees further from the equator: the rows start elsewhere.
+        const Pass apart{p.bounds, p.declination + (p.declination > 0 ? 5 : -5), p.longitude};
+        const auto afterApart = shadeAfter({apart}, p);
+        const auto afterNearby =
+            shadeAfter({{p.bounds, p.declination + 0.004, p.longitude + 15}}, p);
+        const auto afterElsewhere = shadeAfter({apart, c.elsewhere}, p);
+        EXPECT_TRUE(afterNearby == afterApart) << p.declination << " " << p.longitude;
+        EXPECT_TRUE(afterElsewhere == afterApart) << p.declination << " " << p.longitude;
+        EXPECT_GT(std::count(afterApart.begin(), afterApart.end(), 0xFF), 100);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "ega/ega.h"
@@ -43,6 +44,24 @@ TEST_F(ViewportTest, RoundsHalvesToEven) {
     EXPECT_EQ(longitudeToX(2.5 / 8), 2);
     EXPECT_EQ(latitudeToY(43.75 - 3.5 / 8), 4);
     EXPECT_EQ(latitudeToY(43.75 - 4.5 / 8), 4);
+}
+
+// Every quarter pixel across the screen and past its edges, and the doubles either side of
+// each, round as nearbyint rounds and clamp to the screen.
+TEST_F(ViewportTest, PixelsRoundAsNearbyIntAcrossTheScreen) {
+    setViewport({43.75, 0, 0, 80}); // 8 pixels per degree both ways
+    const auto expected = [](double pixels, double last) {
+        const double r = std::nearbyint(pixels);
+        return static_cast<int16_t>(r > 0 ? std::min(r, last) : 0);
+    };
+    for (int quarter = -8; quarter <= 4 * 645; ++quarter)
+        for (const double toward : {-HUGE_VAL, 0.0, HUGE_VAL}) {
+            const double x = quarter / 4.0;
+            const double pixels = toward == 0 ? x : std::nextafter(x, toward);
+            ASSERT_EQ(longitudeToX(pixels / 8), expected(pixels, 639)) << pixels;
+            const double latitude = 43.75 - pixels / 8;
+            ASSERT_EQ(latitudeToY(latitude), expected((43.75 - latitude) * 8, 349)) << pixels;
+        }
 }
 
 TEST_F(ViewportTest, MapAcrossTheDateLine) {
