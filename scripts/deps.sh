@@ -5,7 +5,7 @@ set -euo pipefail
 
 purpose="${1:-run}"
 # gzip and imagemagick make the compressed manual pages and the icons at build time.
-packages=(g++ cmake make libpng-dev libpixman-1-dev pkgconf libsdl2-dev libcctz-dev libicu-dev tzdata
+packages=(g++ cmake make libpng-dev libpixman-1-dev pkgconf libxcb1-dev libxcb-shm0-dev x11proto-dev libasound2-dev libcctz-dev libicu-dev tzdata
     nlohmann-json3-dev liberfa-dev
     gzip imagemagick)
 # What the installation tests run: the package, its lint and the validators of its parts.

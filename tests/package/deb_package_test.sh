@@ -23,9 +23,12 @@ lintian --fail-on error --no-tag-display-limit "$deb" 2>/dev/null || fail "linti
 
 [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "package version is not $version"
 depends=$(dpkg-deb -f "$deb" Depends)
-for need in tzdata libsdl2-2.0-0 libpng16-16 libc6; do
+for need in tzdata libxcb1 libxcb-shm0 libpng16-16 libc6; do
     [[ ", $depends," == *", $need"[\ ,]* ]] || fail "Depends lacks $need: $depends"
 done
+[[ ", $depends," != *libsdl2* ]] || fail "Depends still names SDL: $depends"
+recommends=$(dpkg-deb -f "$deb" Recommends)
+[[ ", $recommends," == *", libasound2"[\ ,]* ]] || fail "Recommends lacks libasound2: $recommends"
 
 root=$scratch/root
 dpkg-deb -x "$deb" "$root"

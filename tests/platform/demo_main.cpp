@@ -4,6 +4,7 @@
 //   q or Esc  end            t  ask for a name on the text screen
 //   e         run-time error 5   p  pointer mode until a button or Esc
 //   k         the codes of the keys typed until Esc, on standard output
+//   b         a beep of a fifth of a second
 // With the parameter "still" every pass draws the same picture until the clock's second moves.
 #include <string>
 
@@ -127,6 +128,11 @@ void body() {
             break;
         case 'k':
             keyCodes();
+            break;
+        case 'b':
+            speaker::toneOn(880);
+            console::delay(200);
+            speaker::toneOff();
             break;
         default:
             break;

@@ -2,10 +2,12 @@
 // with xdotool, and a screenshot of the server's screen shows what it drew.
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
 #include <sstream>
 #include <thread>
+#include <xcb/xcb.h>
 
 #include "support/support.h"
 
@@ -70,9 +72,7 @@ class WindowSmokeTest : public ::testing::Test {
         // A sanitized build reports a block the system's message bus library keeps; ours
         // are still looked for.
         dir.write("lsan.supp", "leak:libdbus-1.so\n");
-        env = {{"DISPLAY", display},
-               {"SDL_AUDIODRIVER", "dummy"},
-               {"LSAN_OPTIONS", "suppressions=" + dir.file("lsan.supp")}};
+        env = {{"DISPLAY", display}, {"LSAN_OPTIONS", "suppressions=" + dir.file("lsan.supp")}};
     }
 
     testsupport::RunResult tool(const std::string& name, const std::vector<std::string>& args) {
@@ -232,6 +232,111 @@ std::string linesOfTheDemo(const std::string& err) {
     for (std::string line; std::getline(lines, line);)
         if (line.rfind("platform_demo: ", 0) == 0) kept += line + "\n";
     return kept;
+}
+
+// What the window manager sends when the user closes a window: WM_DELETE_WINDOW.
+void askToClose(const std::string& display, const std::string& window) {
+    xcb_connection_t* c = xcb_connect(display.c_str(), nullptr);
+    ASSERT_EQ(xcb_connection_has_error(c), 0);
+    const auto atom = [c](const char* name) {
+        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+            c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
+        const xcb_atom_t found = reply != nullptr ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+        std::free(reply);
+        return found;
+    };
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = static_cast<xcb_window_t>(std::stoul(window));
+    message.type = atom("WM_PROTOCOLS");
+    message.data.data32[0] = atom("WM_DELETE_WINDOW");
+    message.data.data32[1] = XCB_CURRENT_TIME;
+    // Checked, so that the server has taken it before the connection closes.
+    xcb_generic_error_t* error =
+        xcb_request_check(c, xcb_send_event_checked(c, 0, message.window, XCB_EVENT_MASK_NO_EVENT,
+                                                    reinterpret_cast<const char*>(&message)));
+    EXPECT_EQ(error, nullptr);
+    std::free(error);
+    xcb_disconnect(c);
+}
+
+// Closing the window ends the run normally, in graphics and in a line read alike; so does
+// the window being destroyed.
+TEST_F(WindowSmokeTest, ClosingTheWindowEndsTheRunNormally) {
+    for (const std::string how : {"closed", "closed in a line read", "destroyed"}) {
+        SCOPED_TRACE(how);
+        std::unique_ptr<BackgroundProcess> demo;
+        const std::string window = startDemo(demo, {"--scale=1", "still"});
+        ASSERT_FALSE(window.empty()) << demo->err();
+        if (how == "closed in a line read") tool("xdotool", {"key", "--window", window, "t"});
+        if (how == "destroyed")
+            tool("xdotool", {"windowclose", window});
+        else
+            askToClose(display, window);
+        EXPECT_EQ(demo->wait(20), 0) << demo->err();
+        EXPECT_EQ(demo->out().find("abnormal"), std::string::npos) << demo->out();
+    }
+}
+
+// A resized window shows the largest 4:3 picture that fits, centred on black.
+TEST_F(WindowSmokeTest, AResizedWindowLetterboxesThePicture) {
+    struct Case {
+        std::string width, height;
+        Box picture; // on the screen: the window stays at (80, 60)
+    };
+    const Case cases[] = {
+        {"600", "300", {80 + 100, 60, 80 + 100 + 399, 60 + 299}}, // bars left and right
+        {"400", "500", {80, 60 + 100, 80 + 399, 60 + 100 + 299}}, // bars above and below
+    };
+    std::unique_ptr<BackgroundProcess> demo;
+    const std::string window = startDemo(demo, {"--scale=1", "still"});
+    ASSERT_FALSE(window.empty()) << demo->err();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.width + "x" + c.height);
+        tool("xdotool", {"windowsize", window, c.width, c.height});
+        const Image image = screenshotWhen([&](const Image& i) {
+            const Box box = litArea(i);
+            return box.left == c.picture.left && box.height() == c.picture.height();
+        });
+        EXPECT_EQ(windowSize(window), c.width + "x" + c.height);
+        const Box area = litArea(image);
+        EXPECT_EQ(area.left, c.picture.left);
+        EXPECT_EQ(area.top, c.picture.top);
+        EXPECT_EQ(area.width(), c.picture.width());
+        EXPECT_EQ(area.height(), c.picture.height());
+        EXPECT_EQ(image.at(area.left + 2, area.top + 4), Yellow);
+        EXPECT_EQ(image.at(area.right - 2, area.bottom - 2), Blue);
+    }
+    tool("xdotool", {"key", "--window", window, "q"});
+    EXPECT_EQ(demo->wait(20), 0) << demo->err();
+}
+
+// Without a sound device a beep is silent: the sound library's complaints about the missing
+// device stay off the terminal, and the run goes on.
+TEST_F(WindowSmokeTest, ABeepWithoutASoundDeviceIsSilent) {
+    dir.write("no-devices.conf", "");
+    env["ALSA_CONFIG_PATH"] = dir.file("no-devices.conf");
+    std::unique_ptr<BackgroundProcess> demo;
+    const std::string window = startDemo(demo, {"--scale=1", "still"});
+    ASSERT_FALSE(window.empty()) << demo->err();
+    tool("xdotool", {"key", "--window", window, "b"});
+    tool("xdotool", {"key", "--window", window, "b"});
+    tool("xdotool", {"key", "--window", window, "q"});
+    EXPECT_EQ(demo->wait(20), 0) << demo->err();
+    EXPECT_EQ(demo->err().find("ALSA"), std::string::npos) << demo->err();
+    EXPECT_EQ(demo->out().rfind("demo: done after ", 0), 0u) << demo->out();
+}
+
+// The display going away ends the run as a break does, with one line to say so.
+TEST_F(WindowSmokeTest, ALostDisplayEndsTheRun) {
+    std::unique_ptr<BackgroundProcess> demo;
+    const std::string window = startDemo(demo, {"--scale=1", "still"});
+    ASSERT_FALSE(window.empty()) << demo->err();
+    ::kill(server->pid(), SIGTERM);
+    EXPECT_EQ(demo->wait(20), 255) << demo->err();
+    EXPECT_EQ(linesOfTheDemo(demo->err()),
+              "platform_demo: the connection to the display was lost\n");
 }
 
 // A laptop's screen, with no window manager: the window fits it whatever is asked.

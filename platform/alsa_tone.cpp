@@ -1,0 +1,168 @@
+#include "platform/alsa_tone.h"
+
+#include <alsa/asoundlib.h>
+#include <array>
+#include <condition_variable>
+#include <cstdint>
+#include <cstdio>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <mutex>
+#include <thread>
+#include <type_traits>
+#include <unistd.h>
+
+namespace platform::alsa {
+
+namespace {
+
+constexpr unsigned AudioRate = 44100;
+constexpr unsigned LatencyUs = 30'000;
+constexpr int16_t ToneAmplitude = 2500;
+constexpr std::size_t ChunkFrames = 512;
+
+struct AlsaLibrary {
+    decltype(&::snd_pcm_open) open = nullptr;
+    decltype(&::snd_pcm_nonblock) nonblock = nullptr;
+    decltype(&::snd_pcm_set_params) setParams = nullptr;
+    decltype(&::snd_pcm_writei) writei = nullptr;
+    decltype(&::snd_pcm_recover) recover = nullptr;
+    decltype(&::snd_pcm_prepare) prepare = nullptr;
+    decltype(&::snd_pcm_drop) drop = nullptr;
+    decltype(&::snd_pcm_close) close = nullptr;
+};
+
+AlsaLibrary alsa;
+
+bool loadAlsaLibrary() {
+    void* library = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr) return false;
+    bool isComplete = true;
+    const auto bind = [library, &isComplete](auto& function, const char* name) {
+        function =
+            reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(library, name));
+        isComplete = isComplete && function != nullptr;
+    };
+    bind(alsa.open, "snd_pcm_open");
+    bind(alsa.nonblock, "snd_pcm_nonblock");
+    bind(alsa.setParams, "snd_pcm_set_params");
+    bind(alsa.writei, "snd_pcm_writei");
+    bind(alsa.recover, "snd_pcm_recover");
+    bind(alsa.prepare, "snd_pcm_prepare");
+    bind(alsa.drop, "snd_pcm_drop");
+    bind(alsa.close, "snd_pcm_close");
+    // The library stays loaded: the device's plugins may still run from it.
+    return isComplete;
+}
+
+// The device and the thread that feeds it; the thread sleeps while the speaker is silent.
+struct Tone {
+    snd_pcm_t* device = nullptr;
+    bool isUnavailable = false;
+    std::thread feeder;
+    std::mutex lock;
+    std::condition_variable changed;
+    int frequencyHz = 0; // under lock
+    bool isClosing = false;
+};
+
+Tone state;
+
+// One chunk of the square wave, its phase carried on from the last.
+void fillChunk(std::array<int16_t, ChunkFrames>& samples, int frequencyHz, double& phase) {
+    for (int16_t& sample : samples) {
+        phase += static_cast<double>(frequencyHz) / AudioRate;
+        if (phase >= 1) phase -= 1;
+        sample = phase < 0.5 ? ToneAmplitude : static_cast<int16_t>(-ToneAmplitude);
+    }
+}
+
+void feed() {
+    std::array<int16_t, ChunkFrames> samples{};
+    double phase = 0;
+    std::unique_lock<std::mutex> guard(state.lock);
+    for (;;) {
+        state.changed.wait(guard, [] { return state.frequencyHz > 0 || state.isClosing; });
+        if (state.isClosing) return;
+        alsa.prepare(state.device);
+        while (state.frequencyHz > 0 && !state.isClosing) {
+            fillChunk(samples, state.frequencyHz, phase);
+            guard.unlock();
+            snd_pcm_sframes_t written = alsa.writei(state.device, samples.data(), ChunkFrames);
+            if (written < 0) written = alsa.recover(state.device, static_cast<int>(written), 1);
+            guard.lock();
+            if (written < 0) break; // the device is gone: silence from here on
+        }
+        // A stopped tone stops at once, not when the buffered part has played.
+        alsa.drop(state.device);
+        if (state.frequencyHz > 0) { // the device failed under a tone
+            state.frequencyHz = 0;
+            return;
+        }
+    }
+}
+
+bool openDevice() {
+    if (!loadAlsaLibrary()) return false;
+    snd_pcm_t* device = nullptr;
+    // Opened without waiting for a busy device, then written to with blocking writes.
+    if (alsa.open(&device, "default", SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) < 0) return false;
+    if (alsa.nonblock(device, 0) < 0 ||
+        alsa.setParams(device, SND_PCM_FORMAT_S16, SND_PCM_ACCESS_RW_INTERLEAVED, 1, AudioRate, 1,
+                       LatencyUs) < 0) {
+        alsa.close(device);
+        return false;
+    }
+    state.device = device;
+    return true;
+}
+
+// A machine without sound makes the sound library and its plugins talk on standard error;
+// the speaker is simply silent then.
+bool openDeviceQuietly() {
+    std::fflush(stderr);
+    const int savedError = ::dup(2);
+    const int nowhere = ::open("/dev/null", O_WRONLY);
+    if (nowhere >= 0) ::dup2(nowhere, 2);
+    const bool isOpen = openDevice();
+    if (savedError >= 0) {
+        ::dup2(savedError, 2);
+        ::close(savedError);
+    }
+    if (nowhere >= 0) ::close(nowhere);
+    return isOpen;
+}
+
+} // namespace
+
+void tone(int frequencyHz) {
+    if (state.device == nullptr) {
+        if (state.isUnavailable || frequencyHz <= 0) return;
+        if (!openDeviceQuietly()) {
+            state.isUnavailable = true;
+            return;
+        }
+        state.feeder = std::thread(feed);
+    }
+    {
+        const std::lock_guard<std::mutex> guard(state.lock);
+        state.frequencyHz = frequencyHz;
+    }
+    state.changed.notify_one();
+}
+
+void closeTone() {
+    if (state.device == nullptr) return;
+    {
+        const std::lock_guard<std::mutex> guard(state.lock);
+        state.isClosing = true;
+    }
+    state.changed.notify_one();
+    state.feeder.join();
+    alsa.close(state.device);
+    state.device = nullptr;
+    state.isClosing = false;
+    state.frequencyHz = 0;
+}
+
+} // namespace platform::alsa
