@@ -96,9 +96,6 @@ int backgroundOrNone() {
     return egaState.backgroundColour <= 15 ? egaState.backgroundColour : adapter::NoBackground;
 }
 
-// Characters drawn together on one line, as many at once as the card takes.
-constexpr int LineChunk = 32;
-
 } // namespace
 
 const uint8_t* fontTable(int slot) {
@@ -143,23 +140,22 @@ void drawText(int16_t x, int16_t y, std::string_view text) {
     const int height = FontHeights[slot];
     const uint8_t* font = fetchFont(slot);
     setDrawingState(-1, -1);
-    std::array<adapter::CellRow, LineChunk * MaxFontHeight> rows{};
-    for (std::size_t first = 0; first < text.size(); first += LineChunk) {
-        const std::string_view chunk = text.substr(first, LineChunk);
-        int rowCount = 0;
-        for (std::size_t k = 0; k < chunk.size(); ++k) {
-            const uint8_t* glyph = font + static_cast<uint8_t>(chunk[k]) * height;
-            rowCount = cellRows(x, y, glyph, height, rows.data() + k * height);
-            x = static_cast<int16_t>(x + 8);
-        }
-        // Every cell has the same rows on the page; they are packed by the cell's height.
-        if (rowCount != height) {
-            for (std::size_t k = 1; k < chunk.size(); ++k)
-                std::copy_n(rows.data() + k * height, rowCount, rows.data() + k * rowCount);
-        }
-        adapter::drawCellLine(rows.data(), rowCount, static_cast<int>(chunk.size()),
-                              backgroundOrNone());
+    // The rows on the page, and each one's glyph rows of the whole text.
+    std::array<uint16_t, MaxFontHeight> rowOffsets;
+    std::array<uint8_t, MaxFontHeight * MaxTextLength> glyphRows;
+    int rowCount = 0;
+    for (int r = 0; r < height; ++r) {
+        const int row = y + r;
+        if (row < 0 || row > egaState.maxY) continue;
+        rowOffsets[rowCount] =
+            static_cast<uint16_t>(egaState.drawAddress + egaState.rowOffset[row] + (x >> 3));
+        uint8_t* glyphRow = glyphRows.data() + rowCount * count;
+        for (int k = 0; k < count; ++k)
+            glyphRow[k] = font[static_cast<uint8_t>(text[k]) * height + r];
+        ++rowCount;
     }
+    adapter::drawGlyphLine(rowOffsets.data(), rowCount, glyphRows.data(), count, x & 7,
+                           backgroundOrNone());
 }
 
 } // namespace ega

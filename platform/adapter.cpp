@@ -1,7 +1,9 @@
 #include "platform/adapter.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
+#include <vector>
 
 namespace adapter {
 
@@ -451,61 +453,125 @@ void drawCellRows(const CellRow* rows, int rowCount, bool isLeftShown, bool isRi
 
 namespace {
 
-// At most this many cells are worked at once; a longer line is drawn in pieces. A row of them
-// and the right byte of the last fit in whole words.
-constexpr int LineCells = 32;
+// At most this many cells are worked at once; a longer line is drawn in pieces (a line across
+// the screen is one). A row of them and the right byte of the last fit in whole words.
+constexpr int LineCells = 80;
 constexpr int LineWords = (LineCells + 1 + 7) / 8;
 using LineBytes = std::array<uint8_t, 8 * LineWords>;
 
-// One row of the line: byte j takes cell j - 1's right-side writes and then cell j's
-// left-side ones, foreground before background in each. When no two of those four masks
-// share a bit, as in text, every bit is written at most once, and as the writes are bitwise
-// they can all be made at once: through one foreground and one background mask.
-struct LineRowMasks {
+// The words a row of cellCount cells covers, with the last cell's right byte.
+constexpr int lineWords(int cellCount) {
+    return (cellCount + 1 + 7) / 8;
+}
+
+// What the line's writes do to each plane, and the planes they reach.
+struct LineWrites {
+    std::array<PlaneColourWrite, PlaneCount> foreground{}, background{};
+    uint8_t mapMask = 0;
+    bool isOpaque = false;
+};
+
+LineWrites lineWrites(int backgroundColour) {
+    LineWrites w;
+    for (int plane = 0; plane < PlaneCount; ++plane) {
+        w.foreground[plane] = planeColourWrite(card.graphics.setReset, plane);
+        w.background[plane] =
+            planeColourWrite(static_cast<uint8_t>(backgroundColour & 0x0F), plane);
+    }
+    w.mapMask = card.sequencer.mapMask;
+    w.isOpaque = backgroundColour != NoBackground;
+    return w;
+}
+
+// The masks of eight bytes of a row of a line, in memory order: byte j of the row takes cell
+// j - 1's right-side writes and then cell j's left-side ones, foreground before background in
+// each. When no two of those four masks share a bit, as in text, every bit is written at most
+// once, and as the writes are bitwise they can all be made at once: through one foreground and
+// one background mask. The bytes after the last cell's right byte take empty masks.
+struct LineMasks {
+    uint64_t foreground = 0, background = 0;
+};
+
+// One row of a line of cellCount cells inside the window, its first cell's left byte at first,
+// eight bytes of every plane at a time with the masks masksOfWord(word) gives. Whole words are
+// read and written in place where they stay inside the window (the bytes past the row are
+// written back as read); near its end, through a copy. The last row's last read is the last
+// cell's right byte, after its foreground write (through lastForeground) when a background
+// follows: the latches take it.
+template <typename MasksOfWord>
+void drawLineRow(uint16_t first, int cellCount, const LineWrites& w, bool isLastRow,
+                 uint8_t lastForeground, MasksOfWord masksOfWord) {
+    const auto end = static_cast<uint16_t>(first + cellCount);
+    if (isLastRow) {
+        for (int plane = 0; plane < PlaneCount; ++plane) {
+            const uint8_t before = card.planes[plane][end];
+            card.latches[plane] = w.isOpaque && isPlaneEnabled(w.mapMask, plane)
+                                      ? static_cast<uint8_t>(writtenBytes(
+                                            before, w.foreground[plane], lastForeground))
+                                      : before;
+        }
+    }
+    const int count = cellCount + 1;
+    const int words = lineWords(cellCount);
+    const bool isInPlace = first + 8 * words <= PlaneBytes;
+    std::array<LineBytes, PlaneCount> copies; // filled only near the end of the window
+    std::array<uint8_t*, PlaneCount> bytes{};
+    for (int plane = 0; plane < PlaneCount; ++plane) {
+        bytes[plane] = isInPlace ? &card.planes[plane][first] : copies[plane].data();
+        if (!isInPlace) {
+            copies[plane].fill(0);
+            std::copy_n(&card.planes[plane][first], count, copies[plane].data());
+        }
+    }
+    for (int word = 0; word < words; ++word) {
+        const LineMasks m = masksOfWord(word);
+        for (int plane = 0; plane < PlaneCount; ++plane) {
+            if (!isPlaneEnabled(w.mapMask, plane)) continue;
+            uint8_t* at = bytes[plane] + 8 * word;
+            uint64_t value;
+            std::memcpy(&value, at, sizeof value);
+            const uint64_t byForeground = writtenBytes(value, w.foreground[plane], m.foreground);
+            if (w.isOpaque)
+                value ^= byForeground ^ writtenBytes(value, w.background[plane], m.background);
+            else
+                value = byForeground;
+            std::memcpy(at, &value, sizeof value);
+        }
+    }
+    if (!isInPlace)
+        for (int plane = 0; plane < PlaneCount; ++plane)
+            if (isPlaneEnabled(w.mapMask, plane))
+                std::copy_n(copies[plane].data(), count, &card.planes[plane][first]);
+}
+
+// The registers and the frame serial as the line's last write leaves them: its Bit Mask is
+// the one of the last cell's right byte, of the last row.
+void endLine(uint8_t lastForeground, uint8_t lastBackground, int rowCount, int cellCount,
+             bool isOpaque) {
+    card.graphics.bitMask = isOpaque ? lastBackground : lastForeground;
+    card.graphics.index = isOpaque ? SetResetIndex : BitMaskIndex;
+    card.frameSerial += static_cast<uint32_t>(rowCount * cellCount * 2 * (isOpaque ? 2 : 1));
+}
+
+bool isLineInWindow(uint16_t first, int cellCount) {
+    return first + cellCount < PlaneBytes;
+}
+
+// At most this many rows of cells are worked at once.
+constexpr int LineRows = 16;
+
+// A row of a line of cells, its masks byte by byte.
+struct LineRowBytes {
     LineBytes foreground, background;
 };
 
-// At most this many rows are worked at once.
-constexpr int LineRows = 16;
-
-uint64_t wordOf(const LineBytes& bytes, int word) {
-    uint64_t value;
-    std::memcpy(&value, bytes.data() + 8 * word, sizeof value);
-    return value;
-}
-
-// The row's bytes of one plane, eight at a time. Whole words are read and written in place
-// where they stay inside the window (bytes past the row take empty masks and are written
-// back as read); near its end, through a copy.
-void writeLineRow(uint8_t* row, int offset, int count, const LineRowMasks& m,
-                  PlaneColourWrite foreground, PlaneColourWrite background) {
-    const int words = (count + 7) / 8;
-    LineBytes copy;
-    const bool isInPlace = offset + 8 * words <= PlaneBytes;
-    uint8_t* bytes = isInPlace ? row : copy.data();
-    if (!isInPlace) {
-        copy.fill(0);
-        std::copy_n(row, count, copy.data());
-    }
-    for (int word = 0; word < words; ++word) {
-        uint64_t value;
-        std::memcpy(&value, bytes + 8 * word, sizeof value);
-        const uint64_t byForeground = writtenBytes(value, foreground, wordOf(m.foreground, word));
-        const uint64_t byBackground = writtenBytes(value, background, wordOf(m.background, word));
-        value = byForeground ^ byBackground ^ value;
-        std::memcpy(bytes + 8 * word, &value, sizeof value);
-    }
-    if (!isInPlace) std::copy_n(copy.data(), count, row);
-}
-
 // The masks of every row; false when two writes to a byte share a bit.
 bool lineMasks(const CellRow* rows, int rowCount, int cellCount, bool isOpaque,
-               std::array<LineRowMasks, LineRows>& masks) {
+               std::array<LineRowBytes, LineRows>& masks) {
     uint8_t shared = 0;
-    // The words a row covers; the bytes past its right end stay empty.
-    const int wordBytes = 8 * ((cellCount + 1 + 7) / 8);
+    const int wordBytes = 8 * lineWords(cellCount);
     for (int r = 0; r < rowCount; ++r) {
-        LineRowMasks& m = masks[r];
+        LineRowBytes& m = masks[r];
         std::fill_n(m.foreground.data(), wordBytes, 0);
         std::fill_n(m.background.data(), wordBytes, 0);
         for (int k = 0; k < cellCount; ++k) {
@@ -527,41 +593,60 @@ bool lineMasks(const CellRow* rows, int rowCount, int cellCount, bool isOpaque,
     return shared == 0;
 }
 
-// A piece of a line whose writes share no bits, with its rows inside the window.
-void drawCellLinePiece(const CellRow* rows, int rowCount, int cellCount, int backgroundColour,
-                       const std::array<LineRowMasks, LineRows>& masks) {
-    const bool isOpaque = backgroundColour != NoBackground;
-    std::array<PlaneColourWrite, PlaneCount> foreground{}, background{};
-    for (int plane = 0; plane < PlaneCount; ++plane) {
-        foreground[plane] = planeColourWrite(card.graphics.setReset, plane);
-        background[plane] = planeColourWrite(static_cast<uint8_t>(backgroundColour & 0x0F), plane);
+uint64_t wordOf(const LineBytes& bytes, int word) {
+    uint64_t value;
+    std::memcpy(&value, bytes.data() + 8 * word, sizeof value);
+    return value;
+}
+
+// A glyph row lies across the screen first byte first, highest bit first: eight of its bytes
+// as one number, the first the highest (the bytes past count taken as 0), and that number back
+// as bytes in memory.
+static_assert(std::endian::native == std::endian::little || std::endian::native == std::endian::big,
+              "a word's bytes are either in memory order or the reverse");
+
+uint64_t swappedToScreenOrder(uint64_t word) {
+    if constexpr (std::endian::native == std::endian::little) return __builtin_bswap64(word);
+    return word;
+}
+
+uint64_t screenOrder(const uint8_t* bytes, int count) {
+    if (count >= 8) {
+        uint64_t word;
+        std::memcpy(&word, bytes, sizeof word);
+        return swappedToScreenOrder(word);
     }
-    const auto low = [](uint16_t masks) { return static_cast<uint8_t>(masks & 0xFF); };
-    const CellRow* lastCell = rows + (cellCount - 1) * rowCount;
-    for (int r = 0; r < rowCount; ++r) {
-        const uint16_t first = rows[r].offset;
-        const auto end = static_cast<uint16_t>(first + cellCount); // the last cell's right byte
-        for (int plane = 0; plane < PlaneCount; ++plane) {
-            const bool isTaken = isPlaneEnabled(card.sequencer.mapMask, plane);
-            if (r == rowCount - 1) {
-                // The last read: the last cell's right byte, after its foreground write when
-                // a background follows.
-                const uint8_t before = card.planes[plane][end];
-                card.latches[plane] =
-                    isOpaque && isTaken
-                        ? static_cast<uint8_t>(
-                              writtenBytes(before, foreground[plane], low(lastCell[r].foreground)))
-                        : before;
-            }
-            if (isTaken)
-                writeLineRow(&card.planes[plane][first], first, cellCount + 1, masks[r],
-                             foreground[plane], background[plane]);
+    uint64_t word = 0;
+    for (int i = 0; i < count; ++i) word |= uint64_t{bytes[i]} << (56 - 8 * i);
+    return word;
+}
+
+uint64_t memoryOrder(uint64_t screenBits) {
+    return swappedToScreenOrder(screenBits);
+}
+
+// The screen-order bits [from, to) of a word, clipped to it.
+uint64_t bitsBetween(int from, int to) {
+    from = std::max(from, 0);
+    to = std::min(to, 64);
+    if (to <= from) return 0;
+    const uint64_t fromOn = ~uint64_t{0} >> from;
+    return to == 64 ? fromOn : fromOn & ~(~uint64_t{0} >> to);
+}
+
+// The cells of a glyph line, as drawCellLine takes them.
+std::vector<CellRow> glyphLineCells(const uint16_t* rowOffsets, int rowCount,
+                                    const uint8_t* glyphRows, int cellCount, int shift) {
+    const auto cellMask = static_cast<uint16_t>(0xFF00 >> shift);
+    std::vector<CellRow> cells(static_cast<std::size_t>(rowCount * cellCount));
+    for (int k = 0; k < cellCount; ++k)
+        for (int r = 0; r < rowCount; ++r) {
+            const auto bits = static_cast<uint16_t>(glyphRows[r * cellCount + k] << (8 - shift));
+            cells[k * rowCount + r] = {static_cast<uint16_t>(rowOffsets[r] + k),
+                                       static_cast<uint16_t>(bits & cellMask),
+                                       static_cast<uint16_t>(~bits & cellMask)};
         }
-    }
-    const CellRow& last = lastCell[rowCount - 1];
-    card.graphics.bitMask = low(isOpaque ? last.background : last.foreground);
-    card.graphics.index = isOpaque ? SetResetIndex : BitMaskIndex;
-    card.frameSerial += static_cast<uint32_t>(rowCount * cellCount * 2 * (isOpaque ? 2 : 1));
+    return cells;
 }
 
 } // namespace
@@ -574,16 +659,62 @@ void drawCellLine(const CellRow* rows, int rowCount, int cellCount, int backgrou
         const CellRow* piece = rows + k * rowCount;
         bool isInWindow = true;
         for (int r = 0; r < rowCount; ++r)
-            isInWindow = isInWindow && piece[r].offset + count < PlaneBytes;
-        std::array<LineRowMasks, LineRows> masks; // cleared as far as the rows need
+            isInWindow = isInWindow && isLineInWindow(piece[r].offset, count);
+        std::array<LineRowBytes, LineRows> masks; // filled as far as the rows need
         if (card.dataPath.isDataFromRegisters && isInWindow && rowCount <= LineRows &&
             lineMasks(piece, rowCount, count, isOpaque, masks)) {
-            drawCellLinePiece(piece, rowCount, count, backgroundColour, masks);
+            const LineWrites w = lineWrites(backgroundColour);
+            for (int r = 0; r < rowCount; ++r) {
+                const LineRowBytes& m = masks[r];
+                drawLineRow(piece[r].offset, count, w, r == rowCount - 1, m.foreground[count],
+                            [&m](int word) -> LineMasks {
+                                return {wordOf(m.foreground, word), wordOf(m.background, word)};
+                            });
+            }
+            const LineRowBytes& last = masks[rowCount - 1];
+            endLine(last.foreground[count], last.background[count], rowCount, count, isOpaque);
         } else {
             for (int cell = 0; cell < count; ++cell)
                 drawCellRows(piece + cell * rowCount, rowCount, true, true, backgroundColour);
         }
     }
+}
+
+void drawGlyphLine(const uint16_t* rowOffsets, int rowCount, const uint8_t* glyphRows,
+                   int cellCount, int shift, int backgroundColour) {
+    if (rowCount <= 0 || cellCount <= 0) return;
+    shift &= 7;
+    bool isInWindow = cellCount <= LineCells;
+    for (int r = 0; r < rowCount; ++r)
+        isInWindow = isInWindow && isLineInWindow(rowOffsets[r], cellCount);
+    if (!card.dataPath.isDataFromRegisters || !isInWindow) {
+        const std::vector<CellRow> cells =
+            glyphLineCells(rowOffsets, rowCount, glyphRows, cellCount, shift);
+        drawCellLine(cells.data(), rowCount, cellCount, backgroundColour);
+        return;
+    }
+    const LineWrites w = lineWrites(backgroundColour);
+    // The cells' pixels are the row's screen bits [shift, shift + 8 * cellCount).
+    const int coverEnd = shift + 8 * cellCount;
+    uint8_t lastForeground = 0, lastBackground = 0;
+    for (int r = 0; r < rowCount; ++r) {
+        const uint8_t* glyphs = glyphRows + r * cellCount;
+        // The bits of the last glyph that the shift moves into the right byte of its cell.
+        lastForeground = static_cast<uint8_t>(glyphs[cellCount - 1] << (8 - shift));
+        lastBackground = static_cast<uint8_t>(0xFF << (8 - shift) & ~lastForeground);
+        drawLineRow(
+            rowOffsets[r], cellCount, w, r == rowCount - 1, lastForeground,
+            [&](int word) -> LineMasks {
+                const uint64_t glyphBits = screenOrder(glyphs + 8 * word, cellCount - 8 * word);
+                const uint64_t carried =
+                    word > 0 && shift > 0 ? uint64_t{glyphs[8 * word - 1]} << (64 - shift) : 0;
+                const uint64_t foreground = glyphBits >> shift | carried;
+                if (!w.isOpaque) return {memoryOrder(foreground), 0};
+                const uint64_t cover = bitsBetween(shift - 64 * word, coverEnd - 64 * word);
+                return {memoryOrder(foreground), memoryOrder(cover & ~foreground)};
+            });
+    }
+    endLine(lastForeground, lastBackground, rowCount, cellCount, w.isOpaque);
 }
 
 void setVideoMode(uint8_t mode) {

@@ -375,6 +375,13 @@ void drawCellRows(const CellRow* rows, int rowCount, bool isLeftShown, bool isRi
 // than in the cell before, so a cell's right byte is the next one's left byte.
 void drawCellLine(const CellRow* rows, int rowCount, int cellCount, int backgroundColour);
 
+// A line of text: the line of cells drawCellLine draws whose rows are glyph rows shifted
+// `shift` pixels (0 to 7) right across each cell's two bytes, the set bits the foreground and
+// the rest of the cell's eight pixels the background. glyphRows[r * cellCount + k] is cell k's
+// row r, and rowOffsets[r] the left byte of row r of the first cell.
+void drawGlyphLine(const uint16_t* rowOffsets, int rowCount, const uint8_t* glyphRows,
+                   int cellCount, int shift, int backgroundColour);
+
 // CPU string instructions on the frame buffer, as REP MOVSB and REP STOSB make them: count
 // byte accesses in ascending order, each exactly as readVideo and writeVideo do it, with the
 // registers decoded once for the whole string. Offsets wrap within the 64 KB window.

@@ -473,4 +473,55 @@ TEST(AdapterDataPath, SpansAndPixelRunsLeaveTheCardAsTheirRewritesDo) {
         ASSERT_TRUE(isSameCard(card, plain)) << "run " << run << " drawing " << isDrawing;
     }
 }
+
+// A line of glyphs ends as its cells drawn one after another by the plain rules leave the card:
+// every drawing state, shift and length, rows anywhere in the window, near its end too.
+TEST(AdapterDataPath, GlyphLinesLeaveTheCardAsTheirCellsDrawnInTurnDo) {
+    Bytes random;
+    static Card plain;
+    resetCard();
+    for (auto& plane : card.planes)
+        for (auto& byte : plane) byte = random.next();
+    for (int round = 0; round < 3000; ++round) {
+        // Mostly the library's drawing state (write mode 0, Set/Reset on every plane).
+        const bool isDrawingState = random.below(4) != 0;
+        loadGraphics(ModeIndex, isDrawingState ? 0 : random.next() & 0x0B);
+        loadGraphics(EnableSetResetIndex, isDrawingState ? 0x0F : random.next());
+        loadGraphics(SetResetIndex, random.next());
+        loadGraphics(DataRotateIndex, random.next());
+        loadGraphics(ReadMapSelectIndex, random.next());
+        loadGraphics(BitMaskIndex, random.next());
+        outWord(SequencerIndexPort, static_cast<uint16_t>(MapMaskIndex | random.below(16) << 8));
+        for (int plane = 0; plane < PlaneCount; ++plane) card.latches[plane] = random.next();
+        const int rowCount = random.below(17);
+        const int cellCount = random.below(4) == 0 ? random.below(100) : random.below(12);
+        const int shift = random.below(8);
+        const int background = random.below(3) == 0 ? NoBackground : random.below(16);
+        const uint16_t bases[] = {0x0000, 0x8000, 0xFF00, static_cast<uint16_t>(random.word())};
+        const auto first = static_cast<uint16_t>(bases[random.below(4)] + random.below(256));
+        std::vector<uint16_t> rowOffsets(static_cast<std::size_t>(rowCount));
+        std::vector<uint8_t> glyphRows(static_cast<std::size_t>(rowCount * cellCount));
+        for (int r = 0; r < rowCount; ++r)
+            rowOffsets[r] = static_cast<uint16_t>(first + RowBytes * r);
+        for (auto& glyphRow : glyphRows) glyphRow = random.next();
+        plain = card;
+
+        drawGlyphLine(rowOffsets.data(), rowCount, glyphRows.data(), cellCount, shift, background);
+        const auto cellMask = static_cast<uint16_t>(0xFF00 >> shift);
+        for (int k = 0; k < cellCount; ++k) {
+            std::vector<CellRow> rows;
+            for (int r = 0; r < rowCount; ++r) {
+                const auto bits = static_cast<uint16_t>(glyphRows[r * cellCount + k] << 8 >> shift);
+                rows.push_back({static_cast<uint16_t>(rowOffsets[r] + k),
+                                static_cast<uint16_t>(bits & cellMask),
+                                static_cast<uint16_t>(~bits & cellMask)});
+            }
+            reference::drawCellRows(plain, rows.data(), rowCount, true, true, background);
+        }
+        ASSERT_TRUE(isSameCard(card, plain))
+            << "round " << round << " at " << first << " rows " << rowCount << " cells "
+            << cellCount << " shift " << shift << " background " << background;
+    }
+}
+
 } // namespace
