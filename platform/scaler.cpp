@@ -67,6 +67,103 @@ void preScale(const ScreenPixels& screen, const Step& stepX, const Step& stepY, 
     }
 }
 
+// The bilinear step in fixed point: positions in 1/65536 of a pre-scaled pixel, weights in
+// 1/128 of one.
+constexpr int64_t FixedOne = 1 << 16;
+constexpr int WeightBits = 7;
+constexpr int WeightOne = 1 << WeightBits;
+
+// The taps of target pixels [lo, hi) of one axis, tile by tile as scaleScreenRows draws them:
+// a tile's first pixel centre goes through its transform (rounded to the nearest 1/65536), each
+// next pixel adds the scale, and the sample point is half a pixel before that. A position
+// outside the tile's patch takes its edge, as the pad repeat does.
+void buildAxisTaps(int screenSide, int areaOrigin, int areaSide, int lo, int hi,
+                   std::vector<AxisTap>& taps) {
+    taps.assign(static_cast<std::size_t>(hi - lo), AxisTap{});
+    const Step step = stepFor(screenSide, areaSide);
+    for (int tile = lo; tile < hi; tile += TileSide) {
+        const int length = std::min(TileSide, hi - tile);
+        const int areaPosition = tile - areaOrigin;
+        int from = 0, to = 0;
+        sampledRange(step, screenSide * step.factor, areaPosition, areaPosition + length, from, to);
+        const int64_t unit = toFixed(step.ratio);
+        const int64_t start = toFixed(step.ratio * areaPosition - from) +
+                              ((unit * (FixedOne / 2) + FixedOne / 2) >> 16) - FixedOne / 2;
+        const auto screenPixel = [&](int64_t patchPixel) {
+            return static_cast<int16_t>((std::clamp<int64_t>(patchPixel, 0, to - from) + from) /
+                                        step.factor);
+        };
+        for (int i = 0; i < length; ++i) {
+            const int64_t position = start + unit * i;
+            const int64_t whole = position >> 16; // rounds down, also below 0
+            AxisTap& tap = taps[static_cast<std::size_t>(tile - lo + i)];
+            tap.first = screenPixel(whole);
+            tap.second = screenPixel(whole + 1);
+            tap.weight = static_cast<uint8_t>((position >> (16 - WeightBits)) & (WeightOne - 1));
+        }
+    }
+}
+
+// For each screen pixel of the axis, the target pixels whose tap takes it with a weight.
+void buildAxisReach(const std::vector<AxisTap>& taps, int lo, int screenSide,
+                    std::vector<AxisReach>& reach) {
+    reach.assign(static_cast<std::size_t>(screenSide), AxisReach{});
+    const auto extend = [&reach](int pixel, int target) {
+        AxisReach& r = reach[static_cast<std::size_t>(pixel)];
+        if (r.firstTarget == r.endTarget) r.firstTarget = target;
+        r.endTarget = target + 1;
+    };
+    for (std::size_t i = 0; i < taps.size(); ++i) {
+        const int target = lo + static_cast<int>(i);
+        extend(taps[i].first, target);
+        if (taps[i].weight != 0) extend(taps[i].second, target);
+    }
+}
+
+// The targets reached by screen pixels [first, end) of one axis.
+AxisReach reachOfRange(const std::vector<AxisReach>& reach, int first, int end) {
+    AxisReach all;
+    for (int pixel = std::max(first, 0); pixel < std::min<int>(end, reach.size()); ++pixel) {
+        const AxisReach& r = reach[static_cast<std::size_t>(pixel)];
+        if (r.firstTarget == r.endTarget) continue;
+        if (all.firstTarget == all.endTarget) all.firstTarget = r.firstTarget;
+        all.firstTarget = std::min(all.firstTarget, r.firstTarget);
+        all.endTarget = std::max(all.endTarget, r.endTarget);
+    }
+    return all;
+}
+
+// Red and blue of 0xRRGGBB 32 bits apart, so that weighted sums of four stay apart.
+uint64_t redAndBlue(uint32_t colour) {
+    return (static_cast<uint64_t>(colour & 0xFF0000) << 16) | (colour & 0xFF);
+}
+
+// The bilinear blend: each channel's weighted sum of the four pixels in 1/16384, rounded down.
+uint32_t blendFour(uint32_t topLeft, uint32_t topRight, uint32_t bottomLeft, uint32_t bottomRight,
+                   uint32_t weightX, uint32_t weightY) {
+    const uint32_t top = WeightOne - weightY, left = WeightOne - weightX;
+    const uint64_t redBlue =
+        (redAndBlue(topLeft) * top + redAndBlue(bottomLeft) * weightY) * left +
+        (redAndBlue(topRight) * top + redAndBlue(bottomRight) * weightY) * weightX;
+    const auto green = [](uint32_t colour) { return (colour >> 8) & 0xFF; };
+    const uint32_t greens = (green(topLeft) * top + green(bottomLeft) * weightY) * left +
+                            (green(topRight) * top + green(bottomRight) * weightY) * weightX;
+    return static_cast<uint32_t>((redBlue >> (2 * WeightBits + 16)) & 0xFF0000) |
+           ((greens >> (2 * WeightBits)) << 8) |
+           static_cast<uint32_t>((redBlue >> (2 * WeightBits)) & 0xFF);
+}
+
+// The same with the two columns one: the blend of two rows, as the weights sum to 128.
+uint32_t blendTwo(uint32_t upper, uint32_t lower, uint32_t weightLower) {
+    const uint32_t weightUpper = WeightOne - weightLower;
+    const uint32_t redBlue =
+        (((upper & 0xFF00FF) * weightUpper + (lower & 0xFF00FF) * weightLower) >> WeightBits) &
+        0xFF00FF;
+    const uint32_t green =
+        (((upper & 0xFF00) * weightUpper + (lower & 0xFF00) * weightLower) >> WeightBits) & 0xFF00;
+    return redBlue | green;
+}
+
 } // namespace
 
 PictureArea pictureArea(int targetWidth, int targetHeight, FitMode mode) {
@@ -144,6 +241,68 @@ void scaleScreenRows(const ScreenPixels& screen, const PictureArea& area, int ta
         }
     }
     pixman_image_unref(target);
+}
+
+void buildScaleMap(ScaleMap& map, int width, int height, const PictureArea& area) {
+    map.width = width;
+    map.height = height;
+    map.area = area;
+    map.left = std::clamp(area.x, 0, width);
+    map.right = std::clamp(area.x + area.width, map.left, width);
+    map.top = std::clamp(area.y, 0, height);
+    map.bottom = std::clamp(area.y + area.height, map.top, height);
+    buildAxisTaps(ScreenWidth, area.x, area.width, map.left, map.right, map.columns);
+    buildAxisTaps(ScreenHeight, area.y, area.height, map.top, map.bottom, map.rows);
+    buildAxisReach(map.columns, map.left, ScreenWidth, map.columnReach);
+    buildAxisReach(map.rows, map.top, ScreenHeight, map.rowReach);
+    map.isEachColumnOneScreenColumn = std::all_of(
+        map.columns.begin(), map.columns.end(), [](const AxisTap& tap) { return tap.weight == 0; });
+}
+
+PixelRect reachOf(const ScaleMap& map, const PixelRect& screenRect) {
+    const AxisReach columns =
+        reachOfRange(map.columnReach, screenRect.x, screenRect.x + screenRect.width);
+    const AxisReach rows =
+        reachOfRange(map.rowReach, screenRect.y, screenRect.y + screenRect.height);
+    if (columns.firstTarget == columns.endTarget || rows.firstTarget == rows.endTarget) return {};
+    return {columns.firstTarget, rows.firstTarget, columns.endTarget - columns.firstTarget,
+            rows.endTarget - rows.firstTarget};
+}
+
+void scaleIndexedRect(const ScreenIndexes& indexes, const ScreenColours& colours,
+                      const ScaleMap& map, const PixelRect& rect, uint32_t* rows, int strideBytes) {
+    const int rectRight = rect.x + rect.width;
+    const int left = std::clamp(map.left, rect.x, rectRight);
+    const int right = std::clamp(map.right, left, rectRight);
+    for (int y = rect.y; y < rect.y + rect.height; ++y) {
+        uint32_t* target = rowAt(rows, strideBytes, y);
+        if (y < map.top || y >= map.bottom || left == right) {
+            fillBlack(target, rect.x, rectRight);
+            continue;
+        }
+        fillBlack(target, rect.x, left);
+        fillBlack(target, right, rectRight);
+        const AxisTap& tapY = map.rows[static_cast<std::size_t>(y - map.top)];
+        const uint8_t* upper = &indexes[static_cast<std::size_t>(tapY.first) * ScreenWidth];
+        const uint8_t* lower = &indexes[static_cast<std::size_t>(tapY.second) * ScreenWidth];
+        const AxisTap* tapsX = &map.columns[static_cast<std::size_t>(left - map.left)];
+        const int count = right - left;
+        uint32_t* out = target + left;
+        if (map.isEachColumnOneScreenColumn && tapY.weight == 0) {
+            for (int i = 0; i < count; ++i) out[i] = colours[upper[tapsX[i].first]];
+        } else if (map.isEachColumnOneScreenColumn) {
+            for (int i = 0; i < count; ++i)
+                out[i] = blendTwo(colours[upper[tapsX[i].first]], colours[lower[tapsX[i].first]],
+                                  tapY.weight);
+        } else {
+            for (int i = 0; i < count; ++i) {
+                const AxisTap& tapX = tapsX[i];
+                out[i] = blendFour(colours[upper[tapX.first]], colours[upper[tapX.second]],
+                                   colours[lower[tapX.first]], colours[lower[tapX.second]],
+                                   tapX.weight, tapY.weight);
+            }
+        }
+    }
 }
 
 } // namespace platform

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "platform/screen.h"
 
@@ -36,5 +37,40 @@ PictureArea pictureArea(int targetWidth, int targetHeight, FitMode mode);
 // scaled to area, black around it. rows holds 0xRRGGBB pixels, strideBytes apart a row.
 void scaleScreenRows(const ScreenPixels& screen, const PictureArea& area, int targetWidth,
                      int firstRow, int rowCount, uint32_t* rows, int strideBytes);
+
+// One target pixel's two screen pixels along one axis and the weight of the second, out of 128.
+struct AxisTap {
+    int16_t first = 0, second = 0;
+    uint8_t weight = 0;
+};
+
+// The screen pixels that target pixels [firstTarget, endTarget) along one axis depend on;
+// empty when firstTarget == endTarget.
+struct AxisReach {
+    int firstTarget = 0, endTarget = 0;
+};
+
+// The scaling of scaleScreenRows as a table: a tap for each column and row of the visible part
+// [left, right) x [top, bottom) of the area in a target of width x height, with the same
+// fixed-point arithmetic, so that any part of the target can be drawn on its own and comes out
+// as it does in the whole.
+struct ScaleMap {
+    int width = 0, height = 0;
+    PictureArea area;
+    int left = 0, right = 0, top = 0, bottom = 0;
+    std::vector<AxisTap> columns, rows; // from left and from top
+    // The target pixels each screen column and row reaches.
+    std::vector<AxisReach> columnReach, rowReach;
+    bool isEachColumnOneScreenColumn = false; // no column blends two
+};
+void buildScaleMap(ScaleMap& map, int width, int height, const PictureArea& area);
+
+// The target pixels whose colour takes a pixel of the screen rectangle.
+PixelRect reachOf(const ScaleMap& map, const PixelRect& screenRect);
+
+// Draws the target rectangle from the screen's colour indexes: exactly what scaleScreenRows
+// draws there from the screen in those colours. rows is the whole target, strideBytes a row.
+void scaleIndexedRect(const ScreenIndexes& indexes, const ScreenColours& colours,
+                      const ScaleMap& map, const PixelRect& rect, uint32_t* rows, int strideBytes);
 
 } // namespace platform

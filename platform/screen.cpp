@@ -121,6 +121,46 @@ void renderTextScreen(ScreenPixels& pixels) {
     }
 }
 
+ScreenColours screenColours() {
+    ScreenColours colours{};
+    for (int index = 0; index < 16; ++index)
+        colours[index] = paletteColour(adapter::card.paletteRegisters[index]);
+    return colours;
+}
+
+void renderGraphicsIndexes(ScreenIndexes& indexes, const PagePlanes& page, int firstRow, int endRow,
+                           int firstByte, int endByte) {
+    const auto& spread = planeSpread.table;
+    for (int y = firstRow; y < endRow; ++y) {
+        uint8_t* out = &indexes[static_cast<std::size_t>(y) * ScreenWidth + firstByte * 8];
+        const int rowStart = y * adapter::RowBytes;
+        for (int column = rowStart + firstByte; column < rowStart + endByte; ++column) {
+            const uint32_t packed = spread[0][page[0][column]] | spread[1][page[1][column]] |
+                                    spread[2][page[2][column]] | spread[3][page[3][column]];
+            for (int pixel = 0; pixel < 8; ++pixel) *out++ = (packed >> (pixel * 4)) & 0x0F;
+        }
+    }
+}
+
+void renderTextIndexes(ScreenIndexes& indexes, const console::Cell* cells, int firstRow, int endRow,
+                       int firstColumn, int endColumn) {
+    const uint8_t* font = bios::romCharacterSet(CellHeight);
+    for (int row = firstRow; row < endRow; ++row) {
+        for (int column = firstColumn; column < endColumn; ++column) {
+            const console::Cell cell = cells[row * console::Columns + column];
+            const uint8_t foreground = cell.attribute & 0x0F;
+            const uint8_t background = (cell.attribute >> 4) & 0x07;
+            for (int line = 0; line < CellHeight; ++line) {
+                const uint8_t bits = font != nullptr ? font[cell.character * CellHeight + line]
+                                                     : (cell.character > ' ' ? 0x7E : 0x00);
+                uint8_t* out = &indexes[(row * CellHeight + line) * ScreenWidth + column * 8];
+                for (int bit = 7; bit >= 0; --bit)
+                    *out++ = ((bits >> bit) & 1) ? foreground : background;
+            }
+        }
+    }
+}
+
 void renderScreen(ScreenPixels& pixels) {
     if (adapter::isGraphicsMode())
         renderGraphicsPage(pixels, adapter::card.shownPageOffset);

@@ -27,6 +27,7 @@
 #include "platform/clock.h"
 #include "platform/exitchain.h"
 #include "platform/options.h"
+#include "platform/presenter.h"
 #include "platform/scaler.h"
 #include "platform/screen.h"
 #include "platform/x11_keys.h"
@@ -37,7 +38,6 @@ namespace {
 
 constexpr int WindowUnitWidth = 640; // one unit of window size: 640 x 480, 4:3
 constexpr int WindowUnitHeight = 480;
-constexpr std::size_t PageBytes = adapter::PageRows * adapter::RowBytes;
 // A blocking wait wakes this often to see a user break from SIGINT.
 constexpr int64_t BreakCheckNs = 250'000'000;
 
@@ -71,18 +71,13 @@ struct Window {
     int width = 0, height = 0; // the window's inside
     PictureArea area;          // where the screen shows in the window: 4:3, centred
     Image image;
-    ScreenPixels pixels{};
+    ShownScreen shown;
+    // The picture before its bytes are swapped for a server of the other byte order.
+    std::vector<uint32_t> unswapped;
     int64_t refreshNs = 1'000'000'000 / 60;
     bool isPaced = true;         // page selects wait for the refresh
     int64_t nextRefreshNs = 0;   // the next refresh may present from then on
     bool isPresentNeeded = true; // something was exposed or resized
-    uint32_t shownFrameSerial = 0;
-    uint32_t shownTextSerial = 0;
-    // What the last present showed of the card: drawing on the hidden page changes the
-    // frame serial but not the picture.
-    std::array<std::array<uint8_t, PageBytes>, adapter::PlaneCount> shownPlanes{};
-    std::array<uint8_t, adapter::PaletteRegisterCount> shownPalette{};
-    bool wasGraphics = false;
     bool isCloseRequested = false;
     bool isConnectionLost = false;
     bool isLastSelectIdentical = false; // the last page select showed the same picture
@@ -162,18 +157,33 @@ void waitForPut() {
     win.image.isPutPending = false;
 }
 
-void putImage(int width, int height) {
+// Sends the window's rectangles; only the last shared put asks to be told when it is read,
+// as the server takes the requests in order.
+void putImage(const std::vector<PixelRect>& rects) {
     const uint8_t depth = win.screen->root_depth;
+    const int width = win.width;
     if (win.image.isShared) {
-        xcb_shm_put_image(win.connection, win.window, win.gc, width, height, 0, 0, width, height, 0,
-                          0, depth, XCB_IMAGE_FORMAT_Z_PIXMAP, 1, win.image.segment, 0);
+        for (std::size_t i = 0; i < rects.size(); ++i) {
+            const PixelRect& r = rects[i];
+            const auto x = static_cast<uint16_t>(r.x), y = static_cast<uint16_t>(r.y);
+            xcb_shm_put_image(
+                win.connection, win.window, win.gc, static_cast<uint16_t>(width),
+                static_cast<uint16_t>(win.height), x, y, static_cast<uint16_t>(r.width),
+                static_cast<uint16_t>(r.height), static_cast<int16_t>(x), static_cast<int16_t>(y),
+                depth, XCB_IMAGE_FORMAT_Z_PIXMAP, i + 1 == rects.size(), win.image.segment, 0);
+        }
         win.image.isPutPending = true;
     } else {
-        // Bands of rows that each fit in one request.
+        // The rows the rectangles cover, in bands of whole rows that each fit in one request.
+        int top = win.height, bottom = 0;
+        for (const PixelRect& r : rects) {
+            top = std::min(top, r.y);
+            bottom = std::max(bottom, r.y + r.height);
+        }
         const std::size_t maxBytes = xcb_get_maximum_request_length(win.connection) * 4u - 64;
         const int bandRows = std::max<int>(1, static_cast<int>(maxBytes / (width * 4u)));
-        for (int y = 0; y < height; y += bandRows) {
-            const int rows = std::min(bandRows, height - y);
+        for (int y = top; y < bottom; y += bandRows) {
+            const int rows = std::min(bandRows, bottom - y);
             xcb_put_image(win.connection, XCB_IMAGE_FORMAT_Z_PIXMAP, win.window, win.gc, width,
                           rows, 0, static_cast<int16_t>(y), 0, depth,
                           static_cast<uint32_t>(width) * rows * 4,
@@ -186,69 +196,37 @@ void putImage(int width, int height) {
 
 // --- what is on view --------------------------------------------------------------------
 
-bool hasGraphicsPictureChanged() {
-    const adapter::Card& card = adapter::card;
-    if (card.paletteRegisters != win.shownPalette) return true;
-    for (int plane = 0; plane < adapter::PlaneCount; ++plane)
-        if (std::memcmp(card.planes[plane].data() + card.shownPageOffset,
-                        win.shownPlanes[plane].data(), PageBytes) != 0)
-            return true;
-    return false;
-}
-
-bool hasScreenChanged() {
-    const bool isGraphics = adapter::isGraphicsMode();
-    if (isGraphics != win.wasGraphics) return true;
-    if (adapter::card.frameSerial == win.shownFrameSerial &&
-        (isGraphics || textScreen.serial == win.shownTextSerial))
-        return false;
-    if (!isGraphics) return true;
-    if (hasGraphicsPictureChanged()) return true;
-    win.shownFrameSerial = adapter::card.frameSerial; // only the hidden page changed
-    return false;
-}
-
-void keepShownPicture() {
-    const adapter::Card& card = adapter::card;
-    win.shownPalette = card.paletteRegisters;
-    for (int plane = 0; plane < adapter::PlaneCount; ++plane)
-        std::memcpy(win.shownPlanes[plane].data(), card.planes[plane].data() + card.shownPageOffset,
-                    PageBytes);
-}
-
-void drawTextCursor() {
-    const int x0 = textScreen.column * 8;
-    const int y0 = textScreen.row * CellHeight;
-    const console::Cell cell =
-        textScreen.cells[textScreen.row * console::Columns + textScreen.column];
-    const uint32_t colour = paletteColour(adapter::card.paletteRegisters[cell.attribute & 0x0F]);
-    for (int y = y0 + CellHeight - 3; y < y0 + CellHeight - 1; ++y)
-        for (int x = x0; x < x0 + 8; ++x) win.pixels[y * ScreenWidth + x] = colour;
-}
-
-// The whole window drawn and sent: the largest 4:3 area, centred on black.
+// The window drawn where the screen changed since the last present (whole after an expose
+// or a resize) and those rectangles sent: the largest 4:3 area, centred on black.
 void present() {
-    win.wasGraphics = adapter::isGraphicsMode();
-    win.shownFrameSerial = adapter::card.frameSerial;
-    win.shownTextSerial = textScreen.serial;
+    bool isWhole = win.isPresentNeeded;
     win.isPresentNeeded = false;
-    if (win.wasGraphics) keepShownPicture();
-    renderScreen(win.pixels);
-    if (!win.wasGraphics) drawTextCursor();
     if (win.isConnectionLost || win.width <= 0 || win.height <= 0) return;
     win.area = pictureArea(win.width, win.height, FitMode::letterbox);
     waitForPut();
-    ensureImage(static_cast<std::size_t>(win.width) * win.height);
-    scaleScreenRows(win.pixels, win.area, win.width, 0, win.height, win.image.pixels,
-                    win.width * 4);
+    const std::size_t pixelCount = static_cast<std::size_t>(win.width) * win.height;
+    const uint32_t* oldImage = win.image.pixels;
+    ensureImage(pixelCount);
+    isWhole = isWhole || win.image.pixels != oldImage; // a new image holds nothing yet
+    WindowPixels pixels{win.image.pixels, win.width, win.height, win.width * 4};
+    if (win.isByteSwapped) {
+        win.unswapped.resize(pixelCount);
+        pixels.pixels = win.unswapped.data();
+    }
+    const std::vector<PixelRect>& changed = presentScreen(win.shown, pixels, isWhole);
+    if (changed.empty()) return;
     if (win.isByteSwapped)
-        for (std::size_t i = 0; i < static_cast<std::size_t>(win.width) * win.height; ++i)
-            win.image.pixels[i] = __builtin_bswap32(win.image.pixels[i]);
-    putImage(win.width, win.height);
+        for (const PixelRect& r : changed)
+            for (int y = r.y; y < r.y + r.height; ++y)
+                for (int x = r.x; x < r.x + r.width; ++x) {
+                    const std::size_t i = static_cast<std::size_t>(y) * win.width + x;
+                    win.image.pixels[i] = __builtin_bswap32(win.unswapped[i]);
+                }
+    putImage(changed);
 }
 
 void presentIfChanged() {
-    if (win.isPresentNeeded || hasScreenChanged()) present();
+    if (win.isPresentNeeded || hasScreenChanged(win.shown)) present();
 }
 
 // --- input ------------------------------------------------------------------------------
@@ -481,7 +459,7 @@ void waitUntil(int64_t deadlineNs, bool stopOnInput) {
         const int64_t now = monotonicNs();
         if (now >= deadlineNs) return;
         int64_t untilNs = deadlineNs;
-        if (hasScreenChanged() || win.isPresentNeeded)
+        if (hasScreenChanged(win.shown) || win.isPresentNeeded)
             untilNs = std::min(untilNs, std::max(win.nextRefreshNs, now));
         const bool isInput = takeEvents(std::min(untilNs - now, BreakCheckNs));
         refreshIfDue();

@@ -1,0 +1,51 @@
+// The window's picture from one present to the next: what the last present showed of the
+// screen, so that the next one scales and hands on only the window pixels that the changed
+// screen pixels reach. Any backend that draws into 0xRRGGBB pixels of its own uses it.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "platform/adapter.h"
+#include "platform/scaler.h"
+#include "platform/screen.h"
+
+namespace platform {
+
+// The window's pixels: 0xRRGGBB, strideBytes a row.
+struct WindowPixels {
+    uint32_t* pixels = nullptr;
+    int width = 0, height = 0;
+    int strideBytes = 0;
+};
+
+constexpr int PageBytes = adapter::PageRows * adapter::RowBytes;
+
+struct ShownScreen {
+    bool isShown = false; // false until the first present
+    bool isGraphics = false;
+    uint32_t frameSerial = 0;
+    uint32_t textSerial = 0;
+    std::array<uint8_t, adapter::PaletteRegisterCount> palette{};
+    // The graphics page shown; drawing on the hidden page changes the frame serial only.
+    std::array<std::array<uint8_t, PageBytes>, adapter::PlaneCount> planes{};
+    std::array<console::Cell, console::Columns * console::Rows> cells{};
+    int cursorColumn = 0, cursorRow = 0;
+    ScreenIndexes indexes{};
+    WindowPixels window;
+    ScaleMap map;
+    std::vector<PixelRect> changedScreen; // screen rectangles changed by the present
+    std::vector<PixelRect> changedWindow; // window rectangles the present drew
+};
+
+// Whether the screen on view differs from what the last present showed.
+bool hasScreenChanged(ShownScreen& shown);
+
+// Draws into the window what changed on the screen since the last present: everything when
+// isWhole, or when the mode, the palette or the window's pixels changed. Returns the window
+// rectangles drawn, for the backend to push.
+const std::vector<PixelRect>& presentScreen(ShownScreen& shown, const WindowPixels& window,
+                                            bool isWhole);
+
+} // namespace platform
