@@ -70,18 +70,33 @@ DayNumber dayNumberOf(const DateParts& parts) {
     return timeOfDay + days;
 }
 
+namespace {
+
+// The time of day is rounded to the second before it is split, so a whole minute held as a
+// value a hair below it still reads as that minute. The day never rolls over: a time just
+// below midnight is held at 23:59:59.
+uint32_t secondOfDay(DayNumber value) {
+    const double fraction = value - truncate(value); // F
+    const double rounded = std::isfinite(fraction) ? roundHalfEven(SecondsPerDay * fraction) : 0;
+    return static_cast<uint32_t>(std::clamp(rounded, 0.0, SecondsPerDay - 1));
+}
+
+// Each field shows the last two digits of its value plus 10000.
+void putField(std::string& text, std::size_t at, uint16_t field) {
+    const unsigned shown = (field + 10000u) % 100u;
+    text[at] = static_cast<char>('0' + shown / 10);
+    text[at + 1] = static_cast<char>('0' + shown % 10);
+}
+
+} // namespace
+
 DateParts datePartsOf(DayNumber value) {
     DateParts parts;
-    const double wholeDays = truncate(value);  // D
-    const double fraction = value - wholeDays; // F
-    // The time of day is rounded to the second before it is split, so a whole minute held as
-    // a value a hair below it still reads as that minute. The day never rolls over: a time
-    // just below midnight is held at 23:59:59.
-    const double rounded = std::isfinite(fraction) ? roundHalfEven(SecondsPerDay * fraction) : 0;
-    const auto secondOfDay = static_cast<uint32_t>(std::clamp(rounded, 0.0, SecondsPerDay - 1));
-    parts.hour = static_cast<uint16_t>(secondOfDay / 3600);
-    parts.minute = static_cast<uint16_t>(secondOfDay / 60 % 60);
-    parts.second = static_cast<uint16_t>(secondOfDay % 60);
+    const double wholeDays = truncate(value); // D
+    const uint32_t second = secondOfDay(value);
+    parts.hour = static_cast<uint16_t>(second / 3600);
+    parts.minute = static_cast<uint16_t>(second / 60 % 60);
+    parts.second = static_cast<uint16_t>(second % 60);
 
     parts.year = toWord(truncate((wholeDays + 365) / DaysPerYear) + 1944);
     double dayOfYear = truncate(wholeDays - DaysPerYear * yearsSinceEpoch(parts.year)); // 0-based
@@ -104,18 +119,20 @@ DateParts datePartsOf(DayNumber value) {
 std::string formatDayNumber(DayNumber value) {
     const DateParts parts = datePartsOf(value);
     std::string text = "yy/mm/dd hh:mm:ss";
-    // Each field shows the last two digits of its value plus 10000.
-    const auto put = [&text](std::size_t at, uint16_t field) {
-        const unsigned shown = (field + 10000u) % 100u;
-        text[at] = static_cast<char>('0' + shown / 10);
-        text[at + 1] = static_cast<char>('0' + shown % 10);
-    };
-    put(0, parts.year);
-    put(3, parts.month);
-    put(6, parts.day);
-    put(9, parts.hour);
-    put(12, parts.minute);
-    put(15, parts.second);
+    putField(text, 0, parts.year);
+    putField(text, 3, parts.month);
+    putField(text, 6, parts.day);
+    putField(text, 9, parts.hour);
+    putField(text, 12, parts.minute);
+    putField(text, 15, parts.second);
+    return text;
+}
+
+std::string formatHourAndMinute(DayNumber value) {
+    const uint32_t second = secondOfDay(value);
+    std::string text = "hh:mm";
+    putField(text, 0, static_cast<uint16_t>(second / 3600));
+    putField(text, 3, static_cast<uint16_t>(second / 60 % 60));
     return text;
 }
 

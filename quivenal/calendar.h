@@ -28,6 +28,7 @@ extern std::array<uint16_t, 13> MonthLength;
 // A month outside 1..12 is clamped into it before any table is read.
 DayNumber dayNumberOf(const DateParts& parts);
 DateParts datePartsOf(DayNumber value);
-std::string formatDayNumber(DayNumber value); // 17 characters
+std::string formatDayNumber(DayNumber value);     // 17 characters
+std::string formatHourAndMinute(DayNumber value); // "hh:mm", as formatDayNumber shows them
 DayNumber clockNow();
 uint16_t completeTypedYear(uint16_t typedYear);

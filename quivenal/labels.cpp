@@ -131,7 +131,7 @@ void drawTimeLabels() {
         const DayNumber t = place.timeMode >= MinQuarterHours
                                 ? state.homeTime + place.timeMode / 96.0
                                 : state.universalTime + zoneOffset(zone, state.universalTime);
-        std::string text = formatDayNumber(t).substr(9, 5);
+        std::string text = formatHourAndMinute(t);
         if (place.timeMode == ZoneTimeWithName) text += " " + zoneName(zone, state.universalTime);
         drawing.fontSlot = place.font;
         ega::setDrawingState(-1, place.colour);

@@ -13,9 +13,24 @@
 
 #include "platform/diagnostics.h"
 
+namespace {
+
+using Seconds = cctz::time_point<cctz::seconds>;
+
+} // namespace
+
+// A reading holds from one change of the zone to the next, and passes ask about nearly the same
+// moment again and again: the period read last is kept with the zone.
+struct KeptPeriod {
+    bool isKnown = false;
+    Seconds from, until; // the reading holds for every second of [from, until)
+    DatabaseReading reading;
+};
+
 struct LoadedZone {
     std::string name;
     cctz::time_zone zone;
+    mutable KeptPeriod kept;
 };
 
 namespace {
@@ -25,8 +40,6 @@ constexpr double SecondsPerDay = 86400;
 constexpr DayNumber UnixEpochDay = 9132; // 1 January 1970 00:00 as a day number
 // Beyond about 2700 years either side of the epoch nothing is asked of the database.
 constexpr DayNumber FarthestDay = 1e6;
-
-using Seconds = cctz::time_point<cctz::seconds>;
 
 // A universal day number as whole seconds since 1970, to the nearest second.
 Seconds unixSeconds(DayNumber universalTime) {
@@ -61,7 +74,7 @@ const LoadedZone* loadZone(std::string_view name) {
         cctz::time_zone zone;
         if (std::filesystem::is_regular_file(file, error)) {
             if (cctz::load_time_zone(std::string(name), &zone))
-                entry->second = LoadedZone{std::string(name), zone};
+                entry->second = LoadedZone{std::string(name), zone, {}};
             else
                 warn(file, "not a readable time-zone file; the zone is unknown");
         }
@@ -95,7 +108,7 @@ std::string systemSettingName() {
 
 const LoadedZone* universalZone() {
     if (const LoadedZone* zone = loadZone("Etc/UTC")) return zone;
-    static const LoadedZone builtIn{"UTC", cctz::utc_time_zone()};
+    static const LoadedZone builtIn{"UTC", cctz::utc_time_zone(), {}};
     return &builtIn;
 }
 
@@ -120,29 +133,57 @@ std::string databaseZoneName(DatabaseZone zone) {
     return zone != nullptr ? zone->name : std::string();
 }
 
-DatabaseReading readDatabaseZone(DatabaseZone zone, DayNumber universalTime) {
-    DatabaseReading reading;
-    if (zone == nullptr) return reading;
-    const Seconds t = unixSeconds(universalTime);
-    const cctz::time_zone::absolute_lookup found = zone->zone.lookup(t);
+namespace {
+
+// What the database says at t, and the changes around it: the last one at or before t and the
+// first one after it.
+KeptPeriod readPeriod(const LoadedZone& zone, Seconds t) {
+    KeptPeriod period;
+    period.isKnown = true;
+    DatabaseReading& reading = period.reading;
+    const cctz::time_zone::absolute_lookup found = zone.zone.lookup(t);
     reading.offsetHours = static_cast<double>(found.offset) / 3600;
     reading.isDaylight = found.is_dst;
     reading.name = std::string(found.abbr).substr(0, AbbreviationLength);
-
-    // The changes around t: the last one at or before it and the first one after it.
     cctz::time_zone::civil_transition change;
-    reading.periodStart = zone->zone.prev_transition(t + cctz::seconds(1), &change)
-                              ? dayNumberOfSeconds(zone->zone.lookup(change.to).trans)
-                              : -FarthestDay;
-    reading.periodEnd = zone->zone.next_transition(t, &change)
-                            ? dayNumberOfSeconds(zone->zone.lookup(change.to).trans)
-                            : FarthestDay;
-    return reading;
+    period.from = zone.zone.prev_transition(t + cctz::seconds(1), &change)
+                      ? zone.zone.lookup(change.to).trans
+                      : Seconds::min();
+    period.until =
+        zone.zone.next_transition(t, &change) ? zone.zone.lookup(change.to).trans : Seconds::max();
+    reading.periodStart =
+        period.from != Seconds::min() ? dayNumberOfSeconds(period.from) : -FarthestDay;
+    reading.periodEnd =
+        period.until != Seconds::max() ? dayNumberOfSeconds(period.until) : FarthestDay;
+    // The library lists a zone's changes up to about 400 years after the last year its file
+    // lists (2037). Later on, a zone with a rule still changes but no change is listed, so
+    // there a reading with no change after it holds for its own second only.
+    static const Seconds listedChangesEnd =
+        cctz::convert(cctz::civil_second(2400, 1, 1, 0, 0, 0), cctz::utc_time_zone());
+    if (period.until == Seconds::max() && t >= listedChangesEnd) {
+        period.from = t;
+        period.until = t + cctz::seconds(1);
+    }
+    return period;
+}
+
+const DatabaseReading& keptReading(const LoadedZone& zone, DayNumber universalTime) {
+    const Seconds t = unixSeconds(universalTime);
+    KeptPeriod& kept = zone.kept;
+    if (!kept.isKnown || t < kept.from || t >= kept.until) kept = readPeriod(zone, t);
+    return kept.reading;
+}
+
+} // namespace
+
+DatabaseReading readDatabaseZone(DatabaseZone zone, DayNumber universalTime) {
+    if (zone == nullptr) return {};
+    return keptReading(*zone, universalTime);
 }
 
 double databaseOffsetHours(DatabaseZone zone, DayNumber universalTime) {
     if (zone == nullptr) return 0;
-    return static_cast<double>(zone->zone.lookup(unixSeconds(universalTime)).offset) / 3600;
+    return keptReading(*zone, universalTime).offsetHours;
 }
 
 DayNumber universalNow() {

@@ -100,6 +100,30 @@ TEST(CalendarTest, MeaninglessValuesBreakDownWithoutFault) {
     }
 }
 
+// The hour and minute alone read as the full text shows them, rounding and edges included.
+TEST(CalendarTest, HourAndMinuteAreTheFullTextsOwn) {
+    const double values[] = {16037.5,
+                             16037.0,
+                             16037.999999,
+                             16037.9999999999,
+                             16037.0 + 59.5 / 86400,
+                             16037.0 + 60.5 / 86400,
+                             16037.0 + 3599.4 / 86400,
+                             -5.25,
+                             -0.0001,
+                             1e300,
+                             -1e300,
+                             std::numeric_limits<double>::quiet_NaN(),
+                             std::numeric_limits<double>::infinity()};
+    for (const double value : values)
+        EXPECT_EQ(formatHourAndMinute(value), formatDayNumber(value).substr(9, 5)) << value;
+    EXPECT_EQ(formatHourAndMinute(16037.0 + 23.0 / 24 + 59.0 / 1440), "23:59");
+    for (int minute = 0; minute < 1440; ++minute) {
+        const DayNumber t = 20000.0 + minute / 1440.0;
+        ASSERT_EQ(formatHourAndMinute(t), formatDayNumber(t).substr(9, 5)) << minute;
+    }
+}
+
 TEST(CalendarTest, CompletesTypedYears) {
     struct Case {
         uint16_t typed, expected;

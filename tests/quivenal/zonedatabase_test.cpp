@@ -4,11 +4,13 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <random>
 #include <sstream>
 #include <vector>
 
@@ -148,6 +150,64 @@ TEST(ZoneDatabase, DaylightTimeGoesOnAfter2037) {
         EXPECT_LE(reading.periodStart, c.t);
         EXPECT_GT(reading.periodEnd, c.t);
         EXPECT_LT(reading.periodEnd - reading.periodStart, 366) << c.name;
+    }
+}
+
+// A reading is kept from one change to the next: asked in any order, across changes and back,
+// each moment still reads as zdump lists it.
+TEST(ZoneDatabase, ReadingsInAnyOrderAgreeWithZdump) {
+    std::mt19937 random(23);
+    for (const char* name : {"Europe/Paris", "America/New_York", "Australia/Lord_Howe"}) {
+        const DatabaseZone zone = findDatabaseZone(name);
+        ASSERT_NE(zone, nullptr) << name;
+        const std::vector<Reading> readings = zdumpReadings(name);
+        ASSERT_FALSE(readings.empty()) << "no zdump readings for " << name;
+        std::vector<Reading> changes; // the reading from each change on
+        for (std::size_t i = 1; i < readings.size(); i += 2)
+            if (readings[i].year >= 1950) changes.push_back(readings[i]);
+        std::vector<DayNumber> moments;
+        for (const Reading& change : changes) {
+            moments.push_back(change.t);
+            moments.push_back(change.t - OneSecond);
+        }
+        std::uniform_real_distribution<DayNumber> anyMoment(changes.front().t, changes.back().t);
+        for (int i = 0; i < 2000; ++i)
+            moments.push_back(std::nearbyint(anyMoment(random) * 86400) / 86400);
+        std::shuffle(moments.begin(), moments.end(), random);
+        for (const DayNumber t : moments) {
+            // The last change at or before t, to the second.
+            const auto after = std::upper_bound(
+                changes.begin(), changes.end(), t + OneSecond / 2,
+                [](DayNumber moment, const Reading& change) { return moment < change.t; });
+            if (after == changes.begin()) continue;
+            const Reading& inForce = *(after - 1);
+            const DatabaseReading reading = readDatabaseZone(zone, t);
+            ASSERT_EQ(reading.offsetHours, inForce.offsetHours)
+                << name << " " << formatDayNumber(t);
+            ASSERT_EQ(reading.name, inForce.abbreviation.substr(0, 7))
+                << name << " " << formatDayNumber(t);
+            ASSERT_EQ(databaseOffsetHours(zone, t), inForce.offsetHours)
+                << name << " " << formatDayNumber(t);
+        }
+    }
+}
+
+// Centuries after the last change the library lists, a zone's rule still moves its clocks.
+TEST(ZoneDatabase, ReadingsCenturiesAheadStillFollowTheRule) {
+    const DatabaseZone paris = findDatabaseZone("Europe/Paris");
+    ASSERT_NE(paris, nullptr);
+    struct Case {
+        DayNumber t;
+        double offsetHours;
+    };
+    const Case cases[] = {
+        {dayNumberAt(3000, 7, 1, 12), 2}, {dayNumberAt(2999, 1, 15, 12), 1},
+        {dayNumberAt(3000, 7, 2, 12), 2}, {dayNumberAt(3000, 1, 15, 12), 1},
+        {dayNumberAt(2500, 7, 1, 12), 2}, {dayNumberAt(2026, 1, 15, 12), 1},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(databaseOffsetHours(paris, c.t), c.offsetHours) << formatDayNumber(c.t);
+        EXPECT_EQ(readDatabaseZone(paris, c.t).offsetHours, c.offsetHours) << formatDayNumber(c.t);
     }
 }
 
