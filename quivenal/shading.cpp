@@ -167,6 +167,60 @@ const std::vector<double>& sinesOfRows(double firstLat, double step, int count) 
     return rowSines.sines;
 }
 
+// The rows of the span loop and the sun they are lit by.
+struct SunRows {
+    double firstLat; // degrees
+    double rowStep;  // degrees of latitude per row
+    double delta;    // the sun's declination, degrees
+};
+
+// The half-widths in degrees of longitude of the rows' lit spans, every row's worked out
+// before any is drawn (they do not depend on one another, so their divisions and roots
+// overlap).
+std::vector<double> rowHalfWidths;
+
+const std::vector<double>& realHalfWidths(const SunRows& sun, int rowCount) {
+    const std::vector<double>& sines = sinesOfRows(sun.firstLat, sun.rowStep, rowCount);
+    const double sinD = std::sin(sun.delta * degToRad);
+    const double cos2D = std::cos(sun.delta * degToRad) * std::cos(sun.delta * degToRad);
+    rowHalfWidths.resize(static_cast<std::size_t>(rowCount));
+    double rowLat = sun.firstLat;
+    for (std::size_t row = 0; row < rowHalfWidths.size(); ++row) {
+        const double s = sines[row];
+        const double q = cos2D - s * s;
+        if (q > 0)
+            rowHalfWidths[row] = 90 + std::atan(s * sinD / std::sqrt(q)) * radToDeg;
+        else
+            rowHalfWidths[row] = rowLat * sun.delta > 0 ? 180 : 0;
+        rowLat += sun.rowStep;
+    }
+    return rowHalfWidths;
+}
+
+// The same by the integer form: sines scaled by 16384, angles in units of 65536 to the turn.
+const std::vector<double>& tableHalfWidths(const SunRows& sun, int rowCount) {
+    const double sinD = std::sin(sun.delta * degToRad);
+    const double cos2D = std::cos(sun.delta * degToRad) * std::cos(sun.delta * degToRad);
+    const int32_t sinDQ = roundToInt32(sinD * sineScale);
+    const int32_t cos2DQ = roundToInt32(cos2D * sineScale * sineScale);
+    const int16_t rowStepA = roundToInt16(sun.rowStep * degreesToAngle);
+    int16_t rowLatA = roundToInt16(sun.firstLat * degreesToAngle);
+    const int16_t sunLatA = roundToInt16(sun.delta * degreesToAngle);
+    rowHalfWidths.resize(static_cast<std::size_t>(rowCount));
+    for (double& h : rowHalfWidths) {
+        const int32_t s = tableSine(rowLatA);
+        const int32_t t = cos2DQ - s * s;
+        if (t > 0) {
+            const int16_t angle = tableArcTan(s * sinDQ, int32_t{integerSqrt(t)} * sineScale);
+            h = 90 + angle * angleToDegrees;
+        } else {
+            h = ((rowLatA < 0) != (sunLatA < 0)) ? 0 : 180;
+        }
+        rowLatA = static_cast<int16_t>(static_cast<uint16_t>(rowLatA + rowStepA));
+    }
+    return rowHalfWidths;
+}
+
 } // namespace
 
 int16_t tableSine(int16_t a) {
@@ -255,43 +309,14 @@ void drawSunlitArea(double sunLatitude, double sunLongitude) {
 
     const int16_t firstRow = latitudeToY(90 - std::abs(delta));
     const int16_t lastRow = latitudeToY(std::abs(delta) - 90);
-    const double sinD = std::sin(delta * degToRad);
-    const double cos2D = std::cos(delta * degToRad) * std::cos(delta * degToRad);
-    const double rowStep = -1 / viewport.scaleY; // degrees of latitude per row
-    double rowLat = yToLatitude(firstRow);
-
-    // The integer form: sines scaled by 16384, angles in units of 65536 to the turn.
-    const int32_t sinDQ = roundToInt32(sinD * sineScale);
-    const int32_t cos2DQ = roundToInt32(cos2D * sineScale * sineScale);
-    const int16_t rowStepA = roundToInt16(rowStep * degreesToAngle);
-    int16_t rowLatA = roundToInt16(rowLat * degreesToAngle);
-    const int16_t sunLatA = roundToInt16(delta * degreesToAngle);
-    const std::vector<double>& sines =
-        settings.fastShading ? rowSines.sines
-                             : sinesOfRows(rowLat, rowStep, std::max(0, lastRow - firstRow + 1));
+    const int rowCount = std::max(0, lastRow - firstRow + 1);
+    const SunRows sun{yToLatitude(firstRow), -1 / viewport.scaleY, delta};
+    const std::vector<double>& halfWidths =
+        settings.fastShading ? tableHalfWidths(sun, rowCount) : realHalfWidths(sun, rowCount);
 
     for (int16_t y = firstRow; y <= lastRow; ++y) {
         if (abortRequested()) return;
-        double h; // half-width of the lit span, degrees of longitude
-        if (settings.fastShading) {
-            const int32_t s = tableSine(rowLatA);
-            const int32_t t = cos2DQ - s * s;
-            if (t > 0) {
-                const int16_t angle = tableArcTan(s * sinDQ, int32_t{integerSqrt(t)} * sineScale);
-                h = 90 + angle * angleToDegrees;
-            } else {
-                h = ((rowLatA < 0) != (sunLatA < 0)) ? 0 : 180;
-            }
-            rowLatA = static_cast<int16_t>(static_cast<uint16_t>(rowLatA + rowStepA));
-        } else {
-            const double s = sines[static_cast<std::size_t>(y - firstRow)];
-            const double q = cos2D - s * s;
-            if (q > 0)
-                h = 90 + std::atan(s * sinD / std::sqrt(q)) * radToDeg;
-            else
-                h = rowLat * delta > 0 ? 180 : 0;
-            rowLat += rowStep;
-        }
+        const double h = halfWidths[static_cast<std::size_t>(y - firstRow)];
         if (withBand)
             fillRowWithBand(band, y, lambda, h);
         else
