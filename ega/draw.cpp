@@ -56,6 +56,32 @@ inline void addPixel(PixelBatch& batch, int x, int y) {
     if (batch.count == static_cast<int>(batch.pixels.size())) flushPixels(batch);
 }
 
+// The part on the screen of column x from y1 to y2, top down.
+struct ColumnPart {
+    int top, bottom; // top > bottom: none
+};
+
+ColumnPart columnPart(int16_t x, int16_t y1, int16_t y2) {
+    if (static_cast<uint16_t>(x) > static_cast<uint16_t>(egaState.maxX)) return {1, 0};
+    return {std::max<int>(std::min(y1, y2), 0), std::min<int>(std::max(y1, y2), egaState.maxY)};
+}
+
+// Whether the row table puts the column's rows a card row apart, as it does once graphics
+// are entered.
+bool isColumnOnRowTable(int16_t x, int16_t y1, int16_t y2) {
+    const ColumnPart part = columnPart(x, y1, y2);
+    return part.top >= part.bottom ||
+           egaState.rowOffset[part.bottom] - egaState.rowOffset[part.top] ==
+               adapter::RowBytes * (part.bottom - part.top);
+}
+
+void drawColumn(int16_t x, int16_t y1, int16_t y2) {
+    const ColumnPart part = columnPart(x, y1, y2);
+    if (part.top > part.bottom) return;
+    adapter::rewriteVideoColumn(pixelAddress(x, static_cast<int16_t>(part.top)),
+                                part.bottom - part.top + 1, pixelMask(x));
+}
+
 } // namespace
 
 void plotPixelPreset(int16_t x, int16_t y) {
@@ -97,6 +123,10 @@ void drawLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
     setDrawingState(-1, -1);
     const int dx = std::abs(x2 - x1);
     const int dy = std::abs(y2 - y1);
+    if (dx == 0 && isColumnOnRowTable(x1, y1, y2)) {
+        drawColumn(x1, y1, y2);
+        return;
+    }
     PixelBatch batch;
     if (dy > dx) {
         if (y1 > y2) {

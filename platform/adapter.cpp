@@ -242,9 +242,9 @@ uint8_t writtenByte(uint8_t byte, PlaneColourWrite w, uint8_t bitMask) {
     return static_cast<uint8_t>(writtenBytes(byte, w, bitMask));
 }
 
-// The register state a run of rewrites ends in, the latches holding what its last read found.
-void endRewrites(uint32_t lastRead, uint8_t lastBitMask, int count) {
-    setLatches(lastRead);
+// The register state a run of rewrites ends in, the latches already holding what its last
+// read found.
+void endRewrites(uint8_t lastBitMask, int count) {
     card.graphics.index = BitMaskIndex;
     card.graphics.bitMask = lastBitMask;
     card.frameSerial += static_cast<uint32_t>(count);
@@ -269,8 +269,9 @@ void rewriteVideoSpan(uint16_t offset, int count, uint8_t firstMask, uint8_t las
     // Set/Reset gives every plane's data, so each plane can be worked on its own. The last
     // read is of the last byte between the ends, or of the last end when none lies between;
     // either is read before it is written.
-    const uint32_t lastRead = planesAt(count > 2 ? static_cast<uint16_t>(last - 1) : last);
+    const auto lastRead = count > 2 ? static_cast<uint16_t>(last - 1) : last;
     for (int plane = 0; plane < PlaneCount; ++plane) {
+        card.latches[plane] = card.planes[plane][lastRead];
         if (!isPlaneEnabled(card.sequencer.mapMask, plane)) continue;
         const PlaneColourWrite w = setResetWrite(plane);
         uint8_t* bytes = &card.planes[plane][offset];
@@ -278,7 +279,7 @@ void rewriteVideoSpan(uint16_t offset, int count, uint8_t firstMask, uint8_t las
         bytes[count - 1] = writtenByte(bytes[count - 1], w, lastMask);
         writePlaneBytes(bytes + 1, bytes + 1, count - 2, w, middleMask);
     }
-    endRewrites(lastRead, middleMask, count);
+    endRewrites(middleMask, count);
 }
 
 void rewritePixels(const PixelWrite* pixels, int count) {
@@ -294,20 +295,41 @@ void rewritePixels(const PixelWrite* pixels, int count) {
     // in their order (two may share a byte). The latches take the last pixel's byte as it
     // was before its own write.
     const PixelWrite& last = pixels[count - 1];
-    std::array<uint8_t, PlaneCount> lastRead{};
     for (int plane = 0; plane < PlaneCount; ++plane) {
         auto& bytes = card.planes[plane];
         if (!isPlaneEnabled(card.sequencer.mapMask, plane)) {
-            lastRead[plane] = bytes[last.offset];
+            card.latches[plane] = bytes[last.offset];
             continue;
         }
         const PlaneColourWrite w = setResetWrite(plane);
         for (int i = 0; i < count - 1; ++i)
             bytes[pixels[i].offset] = writtenByte(bytes[pixels[i].offset], w, pixels[i].mask);
-        lastRead[plane] = bytes[last.offset];
-        bytes[last.offset] = writtenByte(lastRead[plane], w, last.mask);
+        card.latches[plane] = bytes[last.offset];
+        bytes[last.offset] = writtenByte(card.latches[plane], w, last.mask);
     }
-    endRewrites(packPlanes(lastRead[0], lastRead[1], lastRead[2], lastRead[3]), last.mask, count);
+    endRewrites(last.mask, count);
+}
+
+void rewriteVideoColumn(uint16_t offset, int count, uint8_t mask) {
+    if (count <= 0) return;
+    const int lastOffset = offset + (count - 1) * RowBytes;
+    if (lastOffset >= PlaneBytes || !card.dataPath.isDataFromRegisters) {
+        for (int i = 0; i < count; ++i) {
+            loadBitMask(mask);
+            rewriteVideo(static_cast<uint16_t>(offset + i * RowBytes));
+        }
+        return;
+    }
+    // Each pixel has a byte of its own; the latches take the last one as it was read.
+    for (int plane = 0; plane < PlaneCount; ++plane) {
+        uint8_t* bytes = card.planes[plane].data();
+        card.latches[plane] = bytes[lastOffset];
+        if (!isPlaneEnabled(card.sequencer.mapMask, plane)) continue;
+        const PlaneColourWrite w = setResetWrite(plane);
+        for (int at = offset; at <= lastOffset; at += RowBytes)
+            bytes[at] = writtenByte(bytes[at], w, mask);
+    }
+    endRewrites(mask, count);
 }
 
 namespace {

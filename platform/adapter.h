@@ -405,6 +405,9 @@ struct PixelWrite {
     uint8_t mask;
 };
 void rewritePixels(const PixelWrite* pixels, int count);
+// The same for count pixels down a column, through one mask: offset, then each a row
+// (RowBytes) further on, wrapping within the 64 KB window.
+void rewriteVideoColumn(uint16_t offset, int count, uint8_t mask);
 
 // The BIOS video service's part that lives on the card.
 void setVideoMode(uint8_t mode); // 10h/90h graphics, 03h/83h text (bit 7: keep memory)

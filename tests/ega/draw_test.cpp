@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <tuple>
 #include <vector>
 
 #include "ega/ega.h"
@@ -51,6 +53,80 @@ TEST_F(GraphicsTest, LinesSetTheSamePixelsFromEitherEnd) {
                 drawLine(c.x1, c.y1, c.x2, c.y2);
             EXPECT_EQ(litPixels(), c.expected)
                 << c.x1 << "," << c.y1 << " - " << c.x2 << "," << c.y2 << " reversed " << reversed;
+        }
+    }
+}
+
+// Whatever way a line or a span draws its pixels, the card ends as plotting them one at a
+// time leaves it: planes, latches, registers and the count of writes.
+TEST_F(GraphicsTest, LinesAndSpansEndTheCardAsTheirPixelsPlottedOneByOne) {
+    struct Case {
+        int x1, y1, x2, y2; // y1 == y2 and x1 <= x2 + 20: a span
+        uint8_t function, colour, planeMask;
+    };
+    const Case cases[] = {
+        {5, 10, 5, 20, XorFunction, 15, 8},          // down a column
+        {639, 300, 639, 10, AndFunction, 6, 15},     // up a column
+        {300, -40, 300, 400, OrFunction, 9, 5},      // a column cut at both ends
+        {-1, 0, -1, 10, XorFunction, 15, 15},        // columns off the screen
+        {640, 0, 640, 10, XorFunction, 15, 15},      //
+        {7, 7, 7, 7, ReplaceFunction, 12, 15},       // a point
+        {3, 5, 40, 90, XorFunction, 10, 15},         // steep, and flat: pixel by pixel
+        {-30, 100, 700, 120, ReplaceFunction, 3, 7}, //
+        {3, 40, 600, 40, XorFunction, 11, 15},       // spans: bytes at both ends and between
+        {9, 41, 17, 41, OrFunction, 5, 8},           // short: pixel by pixel
+        {16, 42, 31, 42, ReplaceFunction, 0, 15},    // two whole bytes
+        {-5, 43, 7, 43, AndFunction, 2, 12},         //
+    };
+    static decltype(card) expected;
+    for (const Case& c : cases) {
+        adapter::resetCard();
+        egatest::scribble();
+        egaState.planeMask = c.planeMask;
+        setDrawingState(c.function, c.colour);
+        const auto start = card;
+        const bool isSpan = c.y1 == c.y2 && c.x1 <= c.x2 + 20;
+        if (isSpan)
+            fillSpan(static_cast<int16_t>(c.x1), static_cast<int16_t>(c.y1),
+                     static_cast<int16_t>(c.x2));
+        else
+            drawLine(static_cast<int16_t>(c.x1), static_cast<int16_t>(c.y1),
+                     static_cast<int16_t>(c.x2), static_cast<int16_t>(c.y2));
+        expected = card;
+        // The same pixels, found in the lines drawn on a clear page, plotted one at a time.
+        card = start;
+        std::vector<Point> pixels;
+        for (const auto& [x, y] : [&] {
+                 adapter::resetCard();
+                 setDrawingState(XorFunction, 15);
+                 if (isSpan)
+                     fillSpan(static_cast<int16_t>(c.x1), static_cast<int16_t>(c.y1),
+                              static_cast<int16_t>(c.x2));
+                 else
+                     drawLine(static_cast<int16_t>(c.x1), static_cast<int16_t>(c.y1),
+                              static_cast<int16_t>(c.x2), static_cast<int16_t>(c.y2));
+                 return litPixels();
+             }())
+            pixels.push_back({x, y});
+        card = start;
+        // Lines run from the end with the smaller major coordinate, spans left to right.
+        const bool isSteep = std::abs(c.y2 - c.y1) > std::abs(c.x2 - c.x1);
+        std::sort(pixels.begin(), pixels.end(), [isSteep](const Point& a, const Point& b) {
+            return isSteep ? a.second < b.second : a < b;
+        });
+        for (const auto& [x, y] : pixels)
+            plotPixelPreset(static_cast<int16_t>(x), static_cast<int16_t>(y));
+        const auto registers = [](const decltype(card)& k) {
+            return std::tuple(k.graphics.index, k.graphics.bitMask, k.graphics.setReset,
+                              k.graphics.dataRotate, k.sequencer.mapMask, k.latches);
+        };
+        const auto where = ::testing::Message() << c.x1 << "," << c.y1 << " - " << c.x2 << ","
+                                                << c.y2 << " function " << int(c.function);
+        EXPECT_TRUE(card.planes == expected.planes) << where;
+        // A span of whole bytes leaves the registers as its byte writes do.
+        if (!pixels.empty() && (!isSpan || pixels.size() <= 16)) {
+            EXPECT_EQ(registers(card), registers(expected)) << where;
+            EXPECT_EQ(card.frameSerial, expected.frameSerial) << where;
         }
     }
 }

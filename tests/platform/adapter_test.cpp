@@ -419,10 +419,10 @@ TEST(AdapterDataPath, RandomSequencesLeaveTheCardAsThePlainRulesDo) {
     }
 }
 
-// Spans and pixel runs, in register states the library draws in and any others, against the
-// loads and rewrites they stand for on the plain model: ends in one byte or apart, runs that
-// reach the window's end, pixels that share a byte.
-TEST(AdapterDataPath, SpansAndPixelRunsLeaveTheCardAsTheirRewritesDo) {
+// Spans, pixel runs and columns, in register states the library draws in and any others,
+// against the loads and rewrites they stand for on the plain model: ends in one byte or apart,
+// runs that reach the window's end, pixels that share a byte.
+TEST(AdapterDataPath, SpansPixelRunsAndColumnsLeaveTheCardAsTheirRewritesDo) {
     Bytes random;
     static Card plain;
     const auto rewrite = [](Card& c, uint8_t mask, uint16_t at) {
@@ -447,7 +447,14 @@ TEST(AdapterDataPath, SpansAndPixelRunsLeaveTheCardAsTheirRewritesDo) {
         plain = card;
         const uint16_t bases[] = {0x0000, 0x8000, 0xFFC0};
         const auto at = static_cast<uint16_t>(bases[random.below(3)] + random.below(64));
-        if (run % 2 == 0) {
+        if (run % 3 == 2) {
+            // Down a column, at times past the window's end.
+            const int count = 1 + random.below(400);
+            const auto mask = static_cast<uint8_t>(0x80 >> random.below(8));
+            rewriteVideoColumn(at, count, mask);
+            for (int i = 0; i < count; ++i)
+                rewrite(plain, mask, static_cast<uint16_t>(at + i * RowBytes));
+        } else if (run % 3 == 0) {
             const int count = 1 + random.below(random.below(2) ? 4 : 90);
             const uint8_t first = random.next(), last = random.next();
             const uint8_t middle = random.below(2) ? 0xFF : random.next();
