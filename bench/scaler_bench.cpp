@@ -1,14 +1,25 @@
 // What a picture at another size costs on top of the screen's own: the scaling alone, and
-// a whole 1920 x 1080 snapshot written as PNG, next to the 640 x 350 one.
+// a whole 1920 x 1080 snapshot written as PNG, next to the 640 x 350 one; and what the window
+// spends to present a frame of a clock fast-forwarding.
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <memory>
 #include <png.h>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
+#include "ega/ega.h"
+#include "platform/files.h"
 #include "platform/png.h"
+#include "platform/presenter.h"
 #include "platform/scaler.h"
+#include "platform/testinput.h"
+#include "quivenal/cycle.h"
+#include "quivenal/display.h"
+#include "quivenal/keywords.h"
+#include "quivenal/startup.h"
+#include "quivenal/state.h"
 
 namespace {
 
@@ -72,5 +83,69 @@ void BM_ReplaceWallpaper(benchmark::State& state) {
     std::remove(path.c_str());
 }
 BENCHMARK(BM_ReplaceWallpaper)->Unit(benchmark::kMillisecond);
+
+// The bundled world map with cities, marks and the full legend, the display time moving on by
+// an hour a pass; each pass draws the hidden page and shows it.
+void startFastForwardingClock() {
+    testinput::reset();
+    resetProgramState();
+    dos::setDataPath({std::string(QUIVENAL_SOURCE_DIR) + "/data"});
+    ega::setDefaults();
+    buildAngleTables();
+    applyKeyword("map1");
+    readConfigFile();
+    applyKeyword("CITY");
+    enterClockDisplay();
+    setWriteFunction(0);
+    applyKeyword("MARK");
+    applyKeyword("FULL");
+    state.timeRatio = 1;
+    rebuildPicture();
+}
+
+void passOfFastForwardingClock() {
+    drawTimedPicture();
+    switchDisplay(state.pagePhase + 1);
+    state.pagePhase = static_cast<int16_t>(6 - state.pagePhase);
+    state.ratioHours += state.timeRatio;
+}
+
+// A present into a 640 x 480 window after each pass (the pass itself not timed): what changed
+// (changes), the whole window through the same tables (whole), or the whole screen made as
+// pixels and scaled by the library, as every present did before (library).
+void presentAfterFastForwardPass(benchmark::State& run) {
+    const int mode = static_cast<int>(run.range(0));
+    startFastForwardingClock();
+    constexpr int Width = 640, Height = 480;
+    std::vector<uint32_t> window(static_cast<std::size_t>(Width) * Height);
+    const platform::WindowPixels pixels{window.data(), Width, Height, Width * 4};
+    auto shown = std::make_unique<platform::ShownScreen>();
+    auto screen = std::make_unique<platform::ScreenPixels>();
+    const platform::PictureArea area =
+        platform::pictureArea(Width, Height, platform::FitMode::letterbox);
+    platform::presentScreen(*shown, pixels, true);
+    std::size_t windowPixels = 0;
+    for (auto _ : run) {
+        run.PauseTiming();
+        passOfFastForwardingClock();
+        run.ResumeTiming();
+        if (mode == 2) {
+            platform::renderScreen(*screen);
+            platform::scaleScreenRows(*screen, area, Width, 0, Height, window.data(), Width * 4);
+            continue;
+        }
+        for (const platform::PixelRect& rect : platform::presentScreen(*shown, pixels, mode == 1))
+            windowPixels += static_cast<std::size_t>(rect.width) * rect.height;
+        benchmark::DoNotOptimize(window.data());
+    }
+    run.counters["pushedPixels"] =
+        benchmark::Counter(static_cast<double>(windowPixels), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(presentAfterFastForwardPass)
+    ->ArgName("changes0_whole1_library2")
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -8,13 +8,14 @@ namespace platform {
 
 namespace {
 
-// Changes are gathered in bands of this many screen rows: a rectangle per run of changed
-// 64-pixel words in a band keeps the list short and the rectangles close to the change.
-constexpr int BandRows = 16;
 constexpr int WordBytes = 8;
 constexpr int RowWords = adapter::RowBytes / WordBytes;
 static_assert(adapter::RowBytes % WordBytes == 0);
 static_assert(adapter::PageRows == ScreenHeight);
+// The window rectangles are gathered over bands of this many window rows; columns drawn less
+// than MergeGap apart in a band go into one rectangle.
+constexpr int BandRows = 16;
+constexpr int MergeGap = 32;
 
 const uint8_t* shownPagePlane(int plane) {
     return adapter::card.planes[plane].data() + adapter::card.shownPageOffset;
@@ -26,69 +27,78 @@ uint64_t wordAt(const uint8_t* bytes) {
     return word;
 }
 
-// Bit w set: word w of the row differs between the shown page and the last present.
-uint32_t changedWordsOfRow(const ShownScreen& shown, int y) {
-    uint32_t changed = 0;
+// Bit i set: byte i in memory of a word read from memory is not zero.
+uint8_t nonZeroBytes(uint64_t word) {
+    constexpr uint64_t Low7 = 0x7F7F7F7F7F7F7F7F;
+    // Bit 7 of each byte that is not zero, then those eight bits gathered in the top byte.
+    const uint64_t high = (((word & Low7) + Low7) | word) & ~Low7;
+    auto bits = static_cast<uint8_t>(((high >> 7) * 0x0102040810204080) >> 56);
+    if constexpr (std::endian::native == std::endian::big) {
+        uint8_t reversed = 0;
+        for (int i = 0; i < 8; ++i) reversed |= static_cast<uint8_t>(((bits >> i) & 1) << (7 - i));
+        bits = reversed;
+    }
+    return bits;
+}
+
+void markByte(RowBytesMask& mask, int byte) {
+    mask[byte / 64] |= uint64_t{1} << (byte % 64);
+}
+
+bool isEmpty(const RowBytesMask& mask) {
+    return (mask[0] | mask[1]) == 0;
+}
+
+// Calls draw(first, end) for each run of marked bytes.
+template <typename Draw> void forEachRun(const RowBytesMask& mask, Draw draw) {
+    int runFirst = 0, runEnd = -1; // the run found last, drawn when the next does not join it
+    for (int word = 0; word < 2; ++word) {
+        uint64_t bits = mask[word];
+        while (bits != 0) {
+            const int first = std::countr_zero(bits);
+            const int end = first + std::countr_one(bits >> first);
+            bits = end >= 64 ? 0 : bits & (~uint64_t{0} << end);
+            if (word * 64 + first != runEnd) {
+                if (runEnd >= 0) draw(runFirst, runEnd);
+                runFirst = word * 64 + first;
+            }
+            runEnd = word * 64 + end;
+        }
+    }
+    if (runEnd >= 0) draw(runFirst, runEnd);
+}
+
+// The bytes of row y of the shown page that differ from the last present.
+RowBytesMask changedBytesOfRow(const ShownScreen& shown, int y) {
+    RowBytesMask mask{};
     for (int word = 0; word < RowWords; ++word) {
         const int offset = y * adapter::RowBytes + word * WordBytes;
         uint64_t difference = 0;
         for (int plane = 0; plane < adapter::PlaneCount; ++plane)
             difference |= wordAt(shownPagePlane(plane) + offset) ^
                           wordAt(shown.planes[plane].data() + offset);
-        if (difference != 0) changed |= 1u << word;
+        if (difference == 0) continue;
+        mask[word / 8] |= uint64_t{nonZeroBytes(difference)} << (word % 8 * WordBytes);
     }
-    return changed;
+    return mask;
 }
 
-bool isByteChanged(const ShownScreen& shown, int y, int byte) {
-    const int offset = y * adapter::RowBytes + byte;
-    for (int plane = 0; plane < adapter::PlaneCount; ++plane)
-        if (shownPagePlane(plane)[offset] != shown.planes[plane][offset]) return true;
-    return false;
-}
-
-// The changed bytes of the shown page in rows [firstRow, endRow), as rectangles; each changed
-// row is then kept as shown.
-void findBandChanges(ShownScreen& shown, int firstRow, int endRow) {
-    std::array<uint32_t, BandRows> rowWords{};
-    uint32_t bandWords = 0;
-    for (int y = firstRow; y < endRow; ++y) {
-        rowWords[y - firstRow] = changedWordsOfRow(shown, y);
-        bandWords |= rowWords[y - firstRow];
+// Marks what changed on the graphics page, keeps it as shown and draws its indexes.
+void takeGraphicsChanges(ShownScreen& shown) {
+    const PagePlanes planes = {shown.planes[0].data(), shown.planes[1].data(),
+                               shown.planes[2].data(), shown.planes[3].data()};
+    for (int y = 0; y < ScreenHeight; ++y) {
+        const RowBytesMask mask = changedBytesOfRow(shown, y);
+        shown.changedBytes[y] = mask;
+        if (isEmpty(mask)) continue;
+        forEachRun(mask, [&](int first, int end) {
+            const int offset = y * adapter::RowBytes + first;
+            for (int plane = 0; plane < adapter::PlaneCount; ++plane)
+                std::memcpy(shown.planes[plane].data() + offset, shownPagePlane(plane) + offset,
+                            static_cast<std::size_t>(end - first));
+            renderGraphicsIndexes(shown.indexes, planes, y, y + 1, first, end);
+        });
     }
-    while (bandWords != 0) {
-        const int firstWord = std::countr_zero(bandWords);
-        const int endWord = firstWord + std::countr_one(bandWords >> firstWord);
-        const uint32_t run = ((1u << endWord) - 1) & ~((1u << firstWord) - 1);
-        bandWords &= ~run;
-        int top = endRow, bottom = firstRow, firstByte = adapter::RowBytes, endByte = 0;
-        for (int y = firstRow; y < endRow; ++y) {
-            const uint32_t words = rowWords[y - firstRow] & run;
-            if (words == 0) continue;
-            top = std::min(top, y);
-            bottom = y + 1;
-            int first = std::countr_zero(words) * WordBytes;
-            while (!isByteChanged(shown, y, first)) ++first;
-            int end = (32 - std::countl_zero(words)) * WordBytes;
-            while (!isByteChanged(shown, y, end - 1)) --end;
-            firstByte = std::min(firstByte, first);
-            endByte = std::max(endByte, end);
-        }
-        shown.changedScreen.push_back(
-            {firstByte * 8, top, (endByte - firstByte) * 8, bottom - top});
-    }
-    for (int y = firstRow; y < endRow; ++y) {
-        if (rowWords[y - firstRow] == 0) continue;
-        const int offset = y * adapter::RowBytes;
-        for (int plane = 0; plane < adapter::PlaneCount; ++plane)
-            std::memcpy(shown.planes[plane].data() + offset, shownPagePlane(plane) + offset,
-                        adapter::RowBytes);
-    }
-}
-
-PagePlanes shownPlanes(const ShownScreen& shown) {
-    return {shown.planes[0].data(), shown.planes[1].data(), shown.planes[2].data(),
-            shown.planes[3].data()};
 }
 
 // The cursor of the text screen: two lines near the bottom of its cell, in the cell's colour.
@@ -101,62 +111,99 @@ void drawTextCursor(ShownScreen& shown) {
                     static_cast<uint8_t>(cell.attribute & 0x0F));
 }
 
-PixelRect cellRect(int row, int firstColumn, int endColumn) {
-    return {firstColumn * 8, row * CellHeight, (endColumn - firstColumn) * 8, CellHeight};
-}
-
-// The changed cells of each text row as one rectangle, the cursor's old and new cells among
-// them; then the text screen is kept as shown.
-void findTextChanges(ShownScreen& shown) {
-    const bool isCursorMoved =
-        shown.cursorColumn != textScreen.column || shown.cursorRow != textScreen.row;
+// Marks the text cells that changed and the cursor's old and new cells, keeps the text screen
+// as shown and draws those cells' indexes.
+void takeTextChanges(ShownScreen& shown) {
+    const int oldColumn = shown.cursorColumn, oldRow = shown.cursorRow;
+    const bool isCursorMoved = oldColumn != textScreen.column || oldRow != textScreen.row;
+    shown.cursorColumn = textScreen.column;
+    shown.cursorRow = textScreen.row;
     for (int row = 0; row < console::Rows; ++row) {
-        int first = console::Columns, end = 0;
+        RowBytesMask mask{};
         for (int column = 0; column < console::Columns; ++column) {
             const int at = row * console::Columns + column;
             const console::Cell a = shown.cells[at], b = textScreen.cells[at];
             const bool isCursorCell =
-                isCursorMoved && ((row == shown.cursorRow && column == shown.cursorColumn) ||
+                isCursorMoved && ((row == oldRow && column == oldColumn) ||
                                   (row == textScreen.row && column == textScreen.column));
-            if (a.character != b.character || a.attribute != b.attribute || isCursorCell) {
-                first = std::min(first, column);
-                end = column + 1;
-            }
+            if (a.character == b.character && a.attribute == b.attribute && !isCursorCell) continue;
+            shown.cells[at] = b;
+            markByte(mask, column);
+            renderTextIndexes(shown.indexes, shown.cells.data(), row, row + 1, column, column + 1);
+            if (row == shown.cursorRow && column == shown.cursorColumn) drawTextCursor(shown);
         }
-        if (end > first) shown.changedScreen.push_back(cellRect(row, first, end));
+        for (int line = 0; line < CellHeight; ++line)
+            shown.changedBytes[row * CellHeight + line] = mask;
     }
-    shown.cells = textScreen.cells;
-    shown.cursorColumn = textScreen.column;
-    shown.cursorRow = textScreen.row;
 }
 
-void renderShownRect(ShownScreen& shown, const PixelRect& rect) {
-    if (shown.isGraphics) {
-        renderGraphicsIndexes(shown.indexes, shownPlanes(shown), rect.y, rect.y + rect.height,
-                              rect.x / 8, (rect.x + rect.width) / 8);
-        return;
-    }
-    const int firstRow = rect.y / CellHeight;
-    const int endRow = (rect.y + rect.height) / CellHeight;
-    renderTextIndexes(shown.indexes, shown.cells.data(), firstRow, endRow, rect.x / 8,
-                      (rect.x + rect.width) / 8);
-    const bool hasCursor = shown.cursorRow >= firstRow && shown.cursorRow < endRow &&
-                           shown.cursorColumn * 8 >= rect.x &&
-                           shown.cursorColumn * 8 < rect.x + rect.width;
-    if (hasCursor) drawTextCursor(shown);
-}
-
-// Takes in the whole screen on view.
-void keepWholeScreen(ShownScreen& shown) {
+// Takes in the whole screen on view and draws its indexes.
+void takeWholeScreen(ShownScreen& shown) {
     if (shown.isGraphics) {
         for (int plane = 0; plane < adapter::PlaneCount; ++plane)
             std::memcpy(shown.planes[plane].data(), shownPagePlane(plane), PageBytes);
+        const PagePlanes planes = {shown.planes[0].data(), shown.planes[1].data(),
+                                   shown.planes[2].data(), shown.planes[3].data()};
+        renderGraphicsIndexes(shown.indexes, planes, 0, ScreenHeight, 0, adapter::RowBytes);
     } else {
         shown.cells = textScreen.cells;
         shown.cursorColumn = textScreen.column;
         shown.cursorRow = textScreen.row;
+        renderTextIndexes(shown.indexes, shown.cells.data(), 0, console::Rows, 0, console::Columns);
+        drawTextCursor(shown);
     }
-    shown.changedScreen.assign(1, PixelRect{0, 0, ScreenWidth, ScreenHeight});
+}
+
+// Draws each window row where the screen rows it takes changed, in the columns that the
+// changed bytes reach; a band of window rows is handed on as a rectangle for each stretch of
+// columns drawn in it, stretches less than MergeGap apart joined.
+void drawChangedRows(ShownScreen& shown, const WindowPixels& window) {
+    const ScaleMap& map = shown.map;
+    for (int bandTop = map.top; bandTop < map.bottom; bandTop += BandRows) {
+        const int bandEnd = std::min(bandTop + BandRows, map.bottom);
+        RowBytesMask bandMask{};
+        int firstRow = bandEnd, endRow = bandTop;
+        for (int y = bandTop; y < bandEnd; ++y) {
+            const AxisTap& tap = map.rows[static_cast<std::size_t>(y - map.top)];
+            RowBytesMask mask = shown.changedBytes[tap.first];
+            if (tap.weight != 0) {
+                mask[0] |= shown.changedBytes[tap.second][0];
+                mask[1] |= shown.changedBytes[tap.second][1];
+            }
+            if (isEmpty(mask)) continue;
+            firstRow = std::min(firstRow, y);
+            endRow = y + 1;
+            bandMask[0] |= mask[0];
+            bandMask[1] |= mask[1];
+            std::array<AxisReach, adapter::RowBytes / 2 + 1> spans;
+            int spanCount = 0;
+            forEachRun(mask, [&](int first, int end) {
+                spans[spanCount++] = columnsReached(map, first * 8, end * 8);
+            });
+            auto* row =
+                reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(window.pixels) +
+                                            static_cast<std::ptrdiff_t>(y) * window.strideBytes);
+            scaleIndexedSpans(shown.indexes, shown.colours, map, y, spans.data(), spanCount, row);
+        }
+        AxisReach stretch;
+        const auto handOn = [&] {
+            if (!stretch.isEmpty())
+                shown.changedWindow.push_back({stretch.firstTarget, firstRow,
+                                               stretch.endTarget - stretch.firstTarget,
+                                               endRow - firstRow});
+        };
+        forEachRun(bandMask, [&](int first, int end) {
+            const AxisReach reach = columnsReached(map, first * 8, end * 8);
+            if (reach.isEmpty()) return;
+            if (!stretch.isEmpty() && reach.firstTarget <= stretch.endTarget + MergeGap) {
+                stretch.endTarget = std::max(stretch.endTarget, reach.endTarget);
+                return;
+            }
+            handOn();
+            stretch = reach;
+        });
+        handOn();
+    }
 }
 
 bool isSameWindow(const WindowPixels& a, const WindowPixels& b) {
@@ -183,8 +230,7 @@ bool hasScreenChanged(ShownScreen& shown) {
 const std::vector<PixelRect>& presentScreen(ShownScreen& shown, const WindowPixels& window,
                                             bool isWhole) {
     const bool isGraphics = adapter::isGraphicsMode();
-    const bool isResized = window.width != shown.map.width || window.height != shown.map.height;
-    if (isResized)
+    if (window.width != shown.map.width || window.height != shown.map.height)
         buildScaleMap(shown.map, window.width, window.height,
                       pictureArea(window.width, window.height, FitMode::letterbox));
     isWhole = isWhole || !shown.isShown || isGraphics != shown.isGraphics ||
@@ -196,29 +242,21 @@ const std::vector<PixelRect>& presentScreen(ShownScreen& shown, const WindowPixe
     shown.textSerial = textScreen.serial;
     shown.palette = adapter::card.paletteRegisters;
     shown.window = window;
-    shown.changedScreen.clear();
-    if (isWhole)
-        keepWholeScreen(shown);
-    else if (isGraphics)
-        for (int y = 0; y < ScreenHeight; y += BandRows)
-            findBandChanges(shown, y, std::min(y + BandRows, ScreenHeight));
-    else
-        findTextChanges(shown);
-
-    const ScreenColours colours = screenColours();
+    setIndexColours(shown.colours, screenColours());
     shown.changedWindow.clear();
-    for (const PixelRect& rect : shown.changedScreen) renderShownRect(shown, rect);
     if (isWhole) {
-        shown.changedWindow.push_back({0, 0, window.width, window.height});
-    } else {
-        for (const PixelRect& rect : shown.changedScreen) {
-            const PixelRect reached = reachOf(shown.map, rect);
-            if (!reached.isEmpty()) shown.changedWindow.push_back(reached);
-        }
-    }
-    for (const PixelRect& rect : shown.changedWindow)
-        scaleIndexedRect(shown.indexes, colours, shown.map, rect, window.pixels,
+        takeWholeScreen(shown);
+        const PixelRect all{0, 0, window.width, window.height};
+        scaleIndexedRect(shown.indexes, shown.colours, shown.map, all, window.pixels,
                          window.strideBytes);
+        shown.changedWindow.push_back(all);
+        return shown.changedWindow;
+    }
+    if (isGraphics)
+        takeGraphicsChanges(shown);
+    else
+        takeTextChanges(shown);
+    drawChangedRows(shown, window);
     return shown.changedWindow;
 }
 

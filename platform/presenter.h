@@ -22,6 +22,10 @@ struct WindowPixels {
 
 constexpr int PageBytes = adapter::PageRows * adapter::RowBytes;
 
+// Bit b of word b / 64: byte b of a screen row (pixels 8b to 8b + 7).
+using RowBytesMask = std::array<uint64_t, 2>;
+static_assert(adapter::RowBytes <= 128);
+
 struct ShownScreen {
     bool isShown = false; // false until the first present
     bool isGraphics = false;
@@ -33,10 +37,11 @@ struct ShownScreen {
     std::array<console::Cell, console::Columns * console::Rows> cells{};
     int cursorColumn = 0, cursorRow = 0;
     ScreenIndexes indexes{};
+    IndexColours colours;
     WindowPixels window;
     ScaleMap map;
-    std::vector<PixelRect> changedScreen; // screen rectangles changed by the present
-    std::vector<PixelRect> changedWindow; // window rectangles the present drew
+    std::array<RowBytesMask, ScreenHeight> changedBytes{}; // by the present
+    std::vector<PixelRect> changedWindow;                  // window rectangles drawn
 };
 
 // Whether the screen on view differs from what the last present showed.

@@ -72,6 +72,7 @@ void preScale(const ScreenPixels& screen, const Step& stepX, const Step& stepY, 
 constexpr int64_t FixedOne = 1 << 16;
 constexpr int WeightBits = 7;
 constexpr int WeightOne = 1 << WeightBits;
+static_assert(WeightOne == BlendWeightOne);
 
 // The taps of target pixels [lo, hi) of one axis, tile by tile as scaleScreenRows draws them:
 // a tile's first pixel centre goes through its transform (rounded to the nearest 1/65536), each
@@ -120,17 +121,16 @@ void buildAxisReach(const std::vector<AxisTap>& taps, int lo, int screenSide,
     }
 }
 
-// The targets reached by screen pixels [first, end) of one axis.
+// The targets reached by screen pixels [first, end) of one axis: from the first of them that
+// reaches any to the last, as the taps run in order.
 AxisReach reachOfRange(const std::vector<AxisReach>& reach, int first, int end) {
-    AxisReach all;
-    for (int pixel = std::max(first, 0); pixel < std::min<int>(end, reach.size()); ++pixel) {
-        const AxisReach& r = reach[static_cast<std::size_t>(pixel)];
-        if (r.firstTarget == r.endTarget) continue;
-        if (all.firstTarget == all.endTarget) all.firstTarget = r.firstTarget;
-        all.firstTarget = std::min(all.firstTarget, r.firstTarget);
-        all.endTarget = std::max(all.endTarget, r.endTarget);
-    }
-    return all;
+    first = std::max(first, 0);
+    end = std::min<int>(end, static_cast<int>(reach.size()));
+    while (first < end && reach[static_cast<std::size_t>(first)].isEmpty()) ++first;
+    while (end > first && reach[static_cast<std::size_t>(end - 1)].isEmpty()) --end;
+    if (first == end) return {};
+    return {reach[static_cast<std::size_t>(first)].firstTarget,
+            reach[static_cast<std::size_t>(end - 1)].endTarget};
 }
 
 // Red and blue of 0xRRGGBB 32 bits apart, so that weighted sums of four stay apart.
@@ -138,30 +138,58 @@ uint64_t redAndBlue(uint32_t colour) {
     return (static_cast<uint64_t>(colour & 0xFF0000) << 16) | (colour & 0xFF);
 }
 
-// The bilinear blend: each channel's weighted sum of the four pixels in 1/16384, rounded down.
-uint32_t blendFour(uint32_t topLeft, uint32_t topRight, uint32_t bottomLeft, uint32_t bottomRight,
-                   uint32_t weightX, uint32_t weightY) {
-    const uint32_t top = WeightOne - weightY, left = WeightOne - weightX;
-    const uint64_t redBlue =
-        (redAndBlue(topLeft) * top + redAndBlue(bottomLeft) * weightY) * left +
-        (redAndBlue(topRight) * top + redAndBlue(bottomRight) * weightY) * weightX;
-    const auto green = [](uint32_t colour) { return (colour >> 8) & 0xFF; };
-    const uint32_t greens = (green(topLeft) * top + green(bottomLeft) * weightY) * left +
-                            (green(topRight) * top + green(bottomRight) * weightY) * weightX;
-    return static_cast<uint32_t>((redBlue >> (2 * WeightBits + 16)) & 0xFF0000) |
-           ((greens >> (2 * WeightBits)) << 8) |
-           static_cast<uint32_t>((redBlue >> (2 * WeightBits)) & 0xFF);
+uint32_t green(uint32_t colour) {
+    return (colour >> 8) & 0xFF;
 }
 
-// The same with the two columns one: the blend of two rows, as the weights sum to 128.
+// The blend of two rows, each channel's weighted sum in 1/128 rounded down: what the bilinear
+// step gives where the columns take one screen pixel each.
 uint32_t blendTwo(uint32_t upper, uint32_t lower, uint32_t weightLower) {
     const uint32_t weightUpper = WeightOne - weightLower;
     const uint32_t redBlue =
         (((upper & 0xFF00FF) * weightUpper + (lower & 0xFF00FF) * weightLower) >> WeightBits) &
         0xFF00FF;
-    const uint32_t green =
+    const uint32_t greenPart =
         (((upper & 0xFF00) * weightUpper + (lower & 0xFF00) * weightLower) >> WeightBits) & 0xFF00;
-    return redBlue | green;
+    return redBlue | greenPart;
+}
+
+const std::array<uint32_t, 256>& rowBlendsFor(IndexColours& colours, int weight) {
+    auto& blends = colours.rowBlends[static_cast<std::size_t>(weight)];
+    if (colours.hasRowBlends[static_cast<std::size_t>(weight)]) return blends;
+    for (int pair = 0; pair < 256; ++pair)
+        blends[pair] = blendTwo(colours.colours[pair >> 4], colours.colours[pair & 15],
+                                static_cast<uint32_t>(weight));
+    colours.hasRowBlends[static_cast<std::size_t>(weight)] = true;
+    return blends;
+}
+
+// One row of the area: each target pixel blends four screen pixels, each channel's weighted
+// sum in 1/16384 rounded down. The two rows' sum for each screen column is made once.
+void blendFourRow(const uint8_t* upper, const uint8_t* lower, const ScreenColours& colours,
+                  uint32_t weightLower, const AxisTap* taps, int count, uint32_t* out) {
+    int first = ScreenWidth, last = 0;
+    for (int i = 0; i < count; ++i) {
+        first = std::min<int>(first, taps[i].first);
+        last = std::max<int>(last, taps[i].second);
+    }
+    std::array<uint64_t, ScreenWidth> redBlue;
+    std::array<uint32_t, ScreenWidth> greens;
+    const uint32_t weightUpper = WeightOne - weightLower;
+    for (int column = first; column <= last; ++column) {
+        const uint32_t a = colours[upper[column]], b = colours[lower[column]];
+        redBlue[column] = redAndBlue(a) * weightUpper + redAndBlue(b) * weightLower;
+        greens[column] = green(a) * weightUpper + green(b) * weightLower;
+    }
+    for (int i = 0; i < count; ++i) {
+        const AxisTap& tap = taps[i];
+        const uint32_t right = tap.weight, left = WeightOne - right;
+        const uint64_t rb = redBlue[tap.first] * left + redBlue[tap.second] * right;
+        const uint32_t g = greens[tap.first] * left + greens[tap.second] * right;
+        out[i] = static_cast<uint32_t>((rb >> (2 * WeightBits + 16)) & 0xFF0000) |
+                 ((g >> (2 * WeightBits)) << 8) |
+                 static_cast<uint32_t>((rb >> (2 * WeightBits)) & 0xFF);
+    }
 }
 
 } // namespace
@@ -255,8 +283,21 @@ void buildScaleMap(ScaleMap& map, int width, int height, const PictureArea& area
     buildAxisTaps(ScreenHeight, area.y, area.height, map.top, map.bottom, map.rows);
     buildAxisReach(map.columns, map.left, ScreenWidth, map.columnReach);
     buildAxisReach(map.rows, map.top, ScreenHeight, map.rowReach);
-    map.isEachColumnOneScreenColumn = std::all_of(
-        map.columns.begin(), map.columns.end(), [](const AxisTap& tap) { return tap.weight == 0; });
+    map.areColumnsScreenColumns = true;
+    for (std::size_t i = 0; i < map.columns.size(); ++i)
+        map.areColumnsScreenColumns =
+            map.areColumnsScreenColumns && map.columns[i].weight == 0 &&
+            map.columns[i].first == map.columns[0].first + static_cast<int>(i);
+}
+
+AxisReach columnsReached(const ScaleMap& map, int first, int end) {
+    return reachOfRange(map.columnReach, first, end);
+}
+
+void setIndexColours(IndexColours& indexColours, const ScreenColours& colours) {
+    if (indexColours.colours == colours) return;
+    indexColours.colours = colours;
+    indexColours.hasRowBlends.fill(false);
 }
 
 PixelRect reachOf(const ScaleMap& map, const PixelRect& screenRect) {
@@ -269,11 +310,36 @@ PixelRect reachOf(const ScaleMap& map, const PixelRect& screenRect) {
             rows.endTarget - rows.firstTarget};
 }
 
-void scaleIndexedRect(const ScreenIndexes& indexes, const ScreenColours& colours,
-                      const ScaleMap& map, const PixelRect& rect, uint32_t* rows, int strideBytes) {
+void scaleIndexedSpans(const ScreenIndexes& indexes, IndexColours& colours, const ScaleMap& map,
+                       int y, const AxisReach* spans, int spanCount, uint32_t* row) {
+    const AxisTap& tapY = map.rows[static_cast<std::size_t>(y - map.top)];
+    const uint8_t* upper = &indexes[static_cast<std::size_t>(tapY.first) * ScreenWidth];
+    const uint8_t* lower = &indexes[static_cast<std::size_t>(tapY.second) * ScreenWidth];
+    const std::array<uint32_t, 256>* blends =
+        map.areColumnsScreenColumns ? &rowBlendsFor(colours, tapY.weight) : nullptr;
+    for (int span = 0; span < spanCount; ++span) {
+        const int left = std::max(spans[span].firstTarget, map.left);
+        const int right = std::min(spans[span].endTarget, map.right);
+        if (left >= right) continue;
+        const AxisTap* tapsX = &map.columns[static_cast<std::size_t>(left - map.left)];
+        const int count = right - left;
+        uint32_t* out = row + left;
+        if (blends != nullptr) {
+            const int first = tapsX[0].first;
+            for (int i = 0; i < count; ++i)
+                out[i] = (*blends)[upper[first + i] << 4 | lower[first + i]];
+        } else {
+            blendFourRow(upper, lower, colours.colours, tapY.weight, tapsX, count, out);
+        }
+    }
+}
+
+void scaleIndexedRect(const ScreenIndexes& indexes, IndexColours& colours, const ScaleMap& map,
+                      const PixelRect& rect, uint32_t* rows, int strideBytes) {
     const int rectRight = rect.x + rect.width;
     const int left = std::clamp(map.left, rect.x, rectRight);
     const int right = std::clamp(map.right, left, rectRight);
+    const AxisReach inside{left, right};
     for (int y = rect.y; y < rect.y + rect.height; ++y) {
         uint32_t* target = rowAt(rows, strideBytes, y);
         if (y < map.top || y >= map.bottom || left == right) {
@@ -282,26 +348,7 @@ void scaleIndexedRect(const ScreenIndexes& indexes, const ScreenColours& colours
         }
         fillBlack(target, rect.x, left);
         fillBlack(target, right, rectRight);
-        const AxisTap& tapY = map.rows[static_cast<std::size_t>(y - map.top)];
-        const uint8_t* upper = &indexes[static_cast<std::size_t>(tapY.first) * ScreenWidth];
-        const uint8_t* lower = &indexes[static_cast<std::size_t>(tapY.second) * ScreenWidth];
-        const AxisTap* tapsX = &map.columns[static_cast<std::size_t>(left - map.left)];
-        const int count = right - left;
-        uint32_t* out = target + left;
-        if (map.isEachColumnOneScreenColumn && tapY.weight == 0) {
-            for (int i = 0; i < count; ++i) out[i] = colours[upper[tapsX[i].first]];
-        } else if (map.isEachColumnOneScreenColumn) {
-            for (int i = 0; i < count; ++i)
-                out[i] = blendTwo(colours[upper[tapsX[i].first]], colours[lower[tapsX[i].first]],
-                                  tapY.weight);
-        } else {
-            for (int i = 0; i < count; ++i) {
-                const AxisTap& tapX = tapsX[i];
-                out[i] = blendFour(colours[upper[tapX.first]], colours[upper[tapX.second]],
-                                   colours[lower[tapX.first]], colours[lower[tapX.second]],
-                                   tapX.weight, tapY.weight);
-            }
-        }
+        scaleIndexedSpans(indexes, colours, map, y, &inside, 1, target);
     }
 }
 

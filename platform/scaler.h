@@ -4,6 +4,7 @@
 // even block of its own colour.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -38,16 +39,19 @@ PictureArea pictureArea(int targetWidth, int targetHeight, FitMode mode);
 void scaleScreenRows(const ScreenPixels& screen, const PictureArea& area, int targetWidth,
                      int firstRow, int rowCount, uint32_t* rows, int strideBytes);
 
-// One target pixel's two screen pixels along one axis and the weight of the second, out of 128.
+// Blend weights are in 1/128.
+constexpr int BlendWeightOne = 128;
+
+// One target pixel's two screen pixels along one axis and the weight of the second.
 struct AxisTap {
     int16_t first = 0, second = 0;
-    uint8_t weight = 0;
+    uint8_t weight = 0; // 0 to BlendWeightOne - 1
 };
 
-// The screen pixels that target pixels [firstTarget, endTarget) along one axis depend on;
-// empty when firstTarget == endTarget.
+// The target pixels [firstTarget, endTarget) along one axis that take a screen pixel.
 struct AxisReach {
     int firstTarget = 0, endTarget = 0;
+    bool isEmpty() const { return firstTarget == endTarget; }
 };
 
 // The scaling of scaleScreenRows as a table: a tap for each column and row of the visible part
@@ -61,16 +65,33 @@ struct ScaleMap {
     std::vector<AxisTap> columns, rows; // from left and from top
     // The target pixels each screen column and row reaches.
     std::vector<AxisReach> columnReach, rowReach;
-    bool isEachColumnOneScreenColumn = false; // no column blends two
+    bool areColumnsScreenColumns = false; // 1:1 across: column i takes screen column i - area.x
 };
 void buildScaleMap(ScaleMap& map, int width, int height, const PictureArea& area);
 
-// The target pixels whose colour takes a pixel of the screen rectangle.
+// The target columns that take screen columns [first, end), and the target pixels that take a
+// pixel of a screen rectangle.
+AxisReach columnsReached(const ScaleMap& map, int first, int end);
 PixelRect reachOf(const ScaleMap& map, const PixelRect& screenRect);
+
+// The colours of the 16 indexes, and for each weight the blends of every upper and lower pair
+// of them, made when a row of that weight is first drawn.
+struct IndexColours {
+    ScreenColours colours{};
+    std::array<std::array<uint32_t, 256>, BlendWeightOne>
+        rowBlends{}; // [weight][upper << 4 | lower]
+    std::array<bool, BlendWeightOne> hasRowBlends{};
+};
+void setIndexColours(IndexColours& indexColours, const ScreenColours& colours);
 
 // Draws the target rectangle from the screen's colour indexes: exactly what scaleScreenRows
 // draws there from the screen in those colours. rows is the whole target, strideBytes a row.
-void scaleIndexedRect(const ScreenIndexes& indexes, const ScreenColours& colours,
-                      const ScaleMap& map, const PixelRect& rect, uint32_t* rows, int strideBytes);
+void scaleIndexedRect(const ScreenIndexes& indexes, IndexColours& colours, const ScaleMap& map,
+                      const PixelRect& rect, uint32_t* rows, int strideBytes);
+
+// The same for spans of columns of one target row y of the area's visible rows: row is that
+// row's pixels.
+void scaleIndexedSpans(const ScreenIndexes& indexes, IndexColours& colours, const ScaleMap& map,
+                       int y, const AxisReach* spans, int spanCount, uint32_t* row);
 
 } // namespace platform

@@ -72,6 +72,22 @@ struct PlaneSpread {
 };
 const PlaneSpread planeSpread;
 
+// For a byte of one plane, its eight pixels' bits in that plane's place of eight indexes, one
+// byte each in memory order (leftmost pixel first).
+struct PlaneBytesSpread {
+    std::array<std::array<uint64_t, 256>, adapter::PlaneCount> table{};
+    PlaneBytesSpread() {
+        for (int plane = 0; plane < adapter::PlaneCount; ++plane)
+            for (int value = 0; value < 256; ++value) {
+                uint8_t pixels[8] = {};
+                for (int pixel = 0; pixel < 8; ++pixel)
+                    pixels[pixel] = static_cast<uint8_t>(((value >> (7 - pixel)) & 1) << plane);
+                std::memcpy(&table[plane][value], pixels, sizeof pixels);
+            }
+    }
+};
+const PlaneBytesSpread planeBytesSpread;
+
 } // namespace
 
 void renderGraphicsPage(ScreenPixels& pixels, uint16_t pageOffset) {
@@ -130,14 +146,15 @@ ScreenColours screenColours() {
 
 void renderGraphicsIndexes(ScreenIndexes& indexes, const PagePlanes& page, int firstRow, int endRow,
                            int firstByte, int endByte) {
-    const auto& spread = planeSpread.table;
+    const auto& spread = planeBytesSpread.table;
     for (int y = firstRow; y < endRow; ++y) {
         uint8_t* out = &indexes[static_cast<std::size_t>(y) * ScreenWidth + firstByte * 8];
         const int rowStart = y * adapter::RowBytes;
         for (int column = rowStart + firstByte; column < rowStart + endByte; ++column) {
-            const uint32_t packed = spread[0][page[0][column]] | spread[1][page[1][column]] |
-                                    spread[2][page[2][column]] | spread[3][page[3][column]];
-            for (int pixel = 0; pixel < 8; ++pixel) *out++ = (packed >> (pixel * 4)) & 0x0F;
+            const uint64_t eight = spread[0][page[0][column]] | spread[1][page[1][column]] |
+                                   spread[2][page[2][column]] | spread[3][page[3][column]];
+            std::memcpy(out, &eight, sizeof eight);
+            out += 8;
         }
     }
 }

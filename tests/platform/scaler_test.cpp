@@ -19,7 +19,7 @@ const Size WindowSizes[] = {{640, 480},   {800, 600},  {641, 481},  {333, 251}, 
 
 struct IndexedScreen {
     platform::ScreenIndexes indexes{};
-    platform::ScreenColours colours{};
+    platform::IndexColours colours;
     platform::ScreenPixels pixels{};
 };
 
@@ -27,10 +27,12 @@ struct IndexedScreen {
 // the blend gets exercised.
 std::unique_ptr<IndexedScreen> randomScreen(std::mt19937& random) {
     auto screen = std::make_unique<IndexedScreen>();
-    for (auto& colour : screen->colours) colour = random() & 0xFFFFFF;
+    platform::ScreenColours colours{};
+    for (auto& colour : colours) colour = random() & 0xFFFFFF;
+    platform::setIndexColours(screen->colours, colours);
     for (std::size_t i = 0; i < screen->indexes.size(); ++i) {
         screen->indexes[i] = static_cast<uint8_t>(random() & 15);
-        screen->pixels[i] = screen->colours[screen->indexes[i]];
+        screen->pixels[i] = colours[screen->indexes[i]];
     }
     return screen;
 }
