@@ -84,11 +84,39 @@ struct TwilightBand {
     bool isInsideMark = false; // REV: the band is part of the marked night side
 };
 
-// Half-width in degrees of longitude of the part of the row at rowLat where the mark's
-// centre stands above the band's edge: 180 for the whole row, NoSpan for none of it.
-double bandEdgeHalfWidth(const TwilightBand& band, double rowLat) {
-    const double sinLat = std::sin(rowLat * degToRad);
-    const double across = std::cos(rowLat * degToRad) * band.cosD;
+// The sine and cosine of every row's latitude on the screen. They depend on the map alone,
+// so they are kept while it stays.
+struct RowLatitudes {
+    double north = std::nan("");
+    double scaleY = std::nan("");
+    std::vector<double> sines, cosines;
+};
+RowLatitudes rowLatitudes;
+
+const RowLatitudes& latitudesOfRows() {
+    RowLatitudes& rows = rowLatitudes;
+    const auto rowCount = static_cast<std::size_t>(ega::egaState.maxY + 1);
+    if (rows.north != viewport.bounds.north || rows.scaleY != viewport.scaleY ||
+        rows.sines.size() != rowCount) {
+        rows.north = viewport.bounds.north;
+        rows.scaleY = viewport.scaleY;
+        rows.sines.resize(rowCount);
+        rows.cosines.resize(rowCount);
+        for (std::size_t y = 0; y < rowCount; ++y) {
+            const double rowLat = yToLatitude(static_cast<int16_t>(y));
+            rows.sines[y] = std::sin(rowLat * degToRad);
+            rows.cosines[y] = std::cos(rowLat * degToRad);
+        }
+    }
+    return rows;
+}
+
+// Half-width in degrees of longitude of the part of row y where the mark's centre stands
+// above the band's edge: 180 for the whole row, NoSpan for none of it.
+double bandEdgeHalfWidth(const TwilightBand& band, int16_t y) {
+    const RowLatitudes& rows = latitudesOfRows();
+    const double sinLat = rows.sines[static_cast<std::size_t>(y)];
+    const double across = rows.cosines[static_cast<std::size_t>(y)] * band.cosD;
     const double c = band.sinEdgeAltitude - sinLat * band.sinD;
     if (c >= across) return NoSpan;
     if (c <= -across) return 180;
@@ -131,7 +159,7 @@ void fillBand(int16_t y, double lon, double inner, double outer) {
 // One row with its lit half-width h (NoSpan for none): the lit span as without the band,
 // and the band beside it; with REV the band takes the edge of the marked span.
 void fillRowWithBand(const TwilightBand& band, int16_t y, double lon, double h) {
-    const double edge = bandEdgeHalfWidth(band, yToLatitude(y));
+    const double edge = bandEdgeHalfWidth(band, y);
     if (!band.isInsideMark) {
         if (h >= 0) fillLitSpan(y, lon, h);
         fillBand(y, lon, h, edge);

@@ -161,7 +161,7 @@ TEST_F(ShadingTest, RowsFollowTheDayNightLine) {
 // The rows' sines are kept from pass to pass: a pass draws the same after a pass with the
 // sun a little away (the same rows, the sines kept) as after one on another map with the sun
 // elsewhere (the sines worked out again), also where the other map's rows start at the same
-// latitude but step by another.
+// latitude but step by another; with the twilight band and without.
 TEST_F(ShadingTest, APassDrawsTheSameWhicheverPassCameBefore) {
     struct Pass {
         MapBounds bounds;
@@ -177,7 +177,7 @@ TEST_F(ShadingTest, APassDrawsTheSameWhicheverPassCameBefore) {
         {{world, -7.1, -150}, {other, 10, 0}},
         {{world, 0.2, 100}, {{90, 0, -170, 170}, 0.1, 0}},
         {{{75, 20, 100, 250}, 12, -60}, {world, 12, -60}},
-        {{{60, -40, -30, 60}, -20.2, 5}, {other, 3, 5}},
+        {{{60, -40, -30, 60}, -20.2, 5}, {{70, -30, -30, 60}, 3, 5}},
     };
     const auto shadeAfter = [](std::initializer_list<Pass> before, const Pass& pass) {
         for (const Pass& b : before) {
@@ -189,18 +189,21 @@ TEST_F(ShadingTest, APassDrawsTheSameWhicheverPassCameBefore) {
         shade(false, pass.declination, pass.longitude);
         return adapter::card.planes[3];
     };
-    for (const Case& c : cases) {
-        const Pass& p = c.pass;
-        // Five degrees further from the equator: the rows start elsewhere.
-        const Pass apart{p.bounds, p.declination + (p.declination > 0 ? 5 : -5), p.longitude};
-        const auto afterApart = shadeAfter({apart}, p);
-        const auto afterNearby =
-            shadeAfter({{p.bounds, p.declination + 0.004, p.longitude + 15}}, p);
-        const auto afterElsewhere = shadeAfter({apart, c.elsewhere}, p);
-        EXPECT_TRUE(afterNearby == afterApart) << p.declination << " " << p.longitude;
-        EXPECT_TRUE(afterElsewhere == afterApart) << p.declination << " " << p.longitude;
-        EXPECT_GT(std::count(afterApart.begin(), afterApart.end(), 0xFF), 100);
-    }
+    for (const bool withBand : {false, true})
+        for (const Case& c : cases) {
+            settings.showTwilight = withBand;
+            const Pass& p = c.pass;
+            // Five degrees further from the equator: the rows start elsewhere.
+            const Pass apart{p.bounds, p.declination + (p.declination > 0 ? 5 : -5), p.longitude};
+            const Pass unrelated{{45, -45, -90, 90}, 10, 0};
+            const auto afterApart = shadeAfter({apart}, p);
+            const auto afterNearby =
+                shadeAfter({{p.bounds, p.declination + 0.004, p.longitude + 15}}, p);
+            const auto afterElsewhere = shadeAfter({unrelated, c.elsewhere}, p);
+            EXPECT_TRUE(afterNearby == afterApart) << p.declination << " band " << withBand;
+            EXPECT_TRUE(afterElsewhere == afterApart) << p.declination << " band " << withBand;
+            EXPECT_GT(std::count(afterApart.begin(), afterApart.end(), 0xFF), 100);
+        }
 }
 
 TEST_F(ShadingTest, SpansCrossTheEdgeOfTheWindow) {
