@@ -47,6 +47,8 @@ class WindowSmokeTest : public ::testing::Test {
   protected:
     // The X server's one screen: width x height x depth.
     virtual std::string screenGeometry() const { return "800x600x24"; }
+    // More of the server's options: the extensions it leaves out.
+    virtual std::vector<std::string> serverOptions() const { return {}; }
 
     void SetUp() override {
         for (const char* tool : {"Xvfb", "xdotool", "import"})
@@ -55,10 +57,10 @@ class WindowSmokeTest : public ::testing::Test {
         // The server picks a display number nobody uses and writes it to its output. It does
         // not reset when its last client leaves: a reset between two demos would refuse the
         // next one's connection.
-        server = std::make_unique<BackgroundProcess>(
-            testsupport::findOnPath("Xvfb"),
-            std::vector<std::string>{"-displayfd", "1", "-screen", "0", screenGeometry(),
-                                     "-nolisten", "tcp", "-noreset"});
+        std::vector<std::string> arguments{"-displayfd",     "1",         "-screen", "0",
+                                           screenGeometry(), "-nolisten", "tcp",     "-noreset"};
+        for (const std::string& option : serverOptions()) arguments.push_back(option);
+        server = std::make_unique<BackgroundProcess>(testsupport::findOnPath("Xvfb"), arguments);
         for (int i = 0; i < 400 && server->out().find('\n') == std::string::npos; ++i) {
             if (!server->isRunning()) break;
             std::this_thread::sleep_for(std::chrono::milliseconds(25));
@@ -384,6 +386,33 @@ TEST_F(WindowOnALaptopTest, TheWindowIsFourToThreeAndFitsTheScreen) {
         EXPECT_EQ(demo->wait(20), 0);
         EXPECT_EQ(linesOfTheDemo(demo->err()), c.message);
     }
+}
+
+// A server without shared memory (one on another machine): the picture comes over the
+// connection, and the same pixels show.
+class WindowWithoutSharedMemoryTest : public WindowSmokeTest {
+  protected:
+    std::vector<std::string> serverOptions() const override { return {"-extension", "MIT-SHM"}; }
+};
+
+TEST_F(WindowWithoutSharedMemoryTest, ShowsThePictureAndItsChanges) {
+    std::unique_ptr<BackgroundProcess> demo;
+    const std::string window = startDemo(demo, {"--scale=2", "--clock=1988-06-21T12:00:30"});
+    ASSERT_FALSE(window.empty()) << demo->err();
+    // The bar grows every pass: it shows wider on a later screenshot.
+    const Image first =
+        screenshotWhen([](const Image& i) { return testsupport::countColour(i, LightRed) > 0; });
+    const Box area = litArea(first);
+    ASSERT_EQ(area.width(), 800) << demo->err(); // 1280 x 960 reduced to fit the screen
+    EXPECT_EQ(area.height(), 600);
+    EXPECT_EQ(first.at(area.left + 4, area.top + 10), Yellow);
+    EXPECT_EQ(first.at(area.right - 4, area.bottom - 4), Blue);
+    const long firstBar = countInRows(first, area.top, area.top + 20, Yellow);
+    const Image later = screenshotWhen(
+        [&](const Image& i) { return countInRows(i, area.top, area.top + 20, Yellow) > firstBar; });
+    EXPECT_GT(countInRows(later, area.top, area.top + 20, Yellow), firstBar);
+    tool("xdotool", {"key", "--window", window, "q"});
+    EXPECT_EQ(demo->wait(20), 0) << demo->err();
 }
 
 } // namespace
