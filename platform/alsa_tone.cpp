@@ -2,6 +2,7 @@
 
 #include <alsa/asoundlib.h>
 #include <array>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <cstdio>
@@ -20,8 +21,12 @@ constexpr unsigned AudioRate = 44100;
 constexpr unsigned LatencyUs = 30'000;
 constexpr int16_t ToneAmplitude = 2500;
 constexpr std::size_t ChunkFrames = 512;
+// A speaker silent this long lets go of the device and the sound library: a clock that beeped
+// once at its start does not keep them for the rest of its run.
+constexpr auto IdleClose = std::chrono::seconds(10);
 
 struct AlsaLibrary {
+    void* handle = nullptr;
     decltype(&::snd_pcm_open) open = nullptr;
     decltype(&::snd_pcm_nonblock) nonblock = nullptr;
     decltype(&::snd_pcm_set_params) setParams = nullptr;
@@ -30,17 +35,19 @@ struct AlsaLibrary {
     decltype(&::snd_pcm_prepare) prepare = nullptr;
     decltype(&::snd_pcm_drop) drop = nullptr;
     decltype(&::snd_pcm_close) close = nullptr;
+    decltype(&::snd_config_update_free_global) freeConfiguration = nullptr;
 };
 
 AlsaLibrary alsa;
 
 bool loadAlsaLibrary() {
-    void* library = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
-    if (library == nullptr) return false;
+    void* handle = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+    if (handle == nullptr) return false;
+    alsa.handle = handle;
     bool isComplete = true;
-    const auto bind = [library, &isComplete](auto& function, const char* name) {
+    const auto bind = [handle, &isComplete](auto& function, const char* name) {
         function =
-            reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(library, name));
+            reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(handle, name));
         isComplete = isComplete && function != nullptr;
     };
     bind(alsa.open, "snd_pcm_open");
@@ -51,18 +58,27 @@ bool loadAlsaLibrary() {
     bind(alsa.prepare, "snd_pcm_prepare");
     bind(alsa.drop, "snd_pcm_drop");
     bind(alsa.close, "snd_pcm_close");
-    // The library stays loaded: the device's plugins may still run from it.
+    bind(alsa.freeConfiguration, "snd_config_update_free_global");
     return isComplete;
 }
 
-// The device and the thread that feeds it; the thread sleeps while the speaker is silent.
+// The library's parsed configuration and its pages go with it.
+void unloadAlsaLibrary() {
+    if (alsa.freeConfiguration != nullptr) alsa.freeConfiguration();
+    if (alsa.handle != nullptr) dlclose(alsa.handle);
+    alsa = AlsaLibrary{};
+}
+
+// The device and the thread that feeds it; the thread sleeps while the speaker is silent and
+// ends, closing the device, when it has been silent for a while or the device fails.
 struct Tone {
-    snd_pcm_t* device = nullptr;
-    bool isUnavailable = false;
-    std::thread feeder;
     std::mutex lock;
     std::condition_variable changed;
-    int frequencyHz = 0; // under lock
+    snd_pcm_t* device = nullptr; // open while the feeder runs
+    std::thread feeder;
+    bool hasFeederEnded = false; // to be joined before the device opens again
+    bool isUnavailable = false;  // no device, or it failed: silent from then on
+    int frequencyHz = 0;
     bool isClosing = false;
 };
 
@@ -77,40 +93,58 @@ void fillChunk(std::array<int16_t, ChunkFrames>& samples, int frequencyHz, doubl
     }
 }
 
+// Under the lock.
+void closeDevice() {
+    alsa.close(state.device);
+    state.device = nullptr;
+    unloadAlsaLibrary();
+    state.hasFeederEnded = true;
+}
+
 void feed() {
     std::array<int16_t, ChunkFrames> samples{};
     double phase = 0;
     std::unique_lock<std::mutex> guard(state.lock);
     for (;;) {
-        state.changed.wait(guard, [] { return state.frequencyHz > 0 || state.isClosing; });
-        if (state.isClosing) return;
+        const bool isWanted = state.changed.wait_for(
+            guard, IdleClose, [] { return state.frequencyHz > 0 || state.isClosing; });
+        if (!isWanted || state.isClosing) break;
         alsa.prepare(state.device);
-        while (state.frequencyHz > 0 && !state.isClosing) {
+        bool hasFailed = false;
+        while (state.frequencyHz > 0 && !state.isClosing && !hasFailed) {
             fillChunk(samples, state.frequencyHz, phase);
             guard.unlock();
             snd_pcm_sframes_t written = alsa.writei(state.device, samples.data(), ChunkFrames);
             if (written < 0) written = alsa.recover(state.device, static_cast<int>(written), 1);
             guard.lock();
-            if (written < 0) break; // the device is gone: silence from here on
+            hasFailed = written < 0;
         }
         // A stopped tone stops at once, not when the buffered part has played.
         alsa.drop(state.device);
-        if (state.frequencyHz > 0) { // the device failed under a tone
-            state.frequencyHz = 0;
-            return;
+        if (hasFailed) {
+            state.isUnavailable = true;
+            break;
         }
     }
+    closeDevice();
 }
 
 bool openDevice() {
-    if (!loadAlsaLibrary()) return false;
+    if (!loadAlsaLibrary()) {
+        unloadAlsaLibrary();
+        return false;
+    }
     snd_pcm_t* device = nullptr;
     // Opened without waiting for a busy device, then written to with blocking writes.
-    if (alsa.open(&device, "default", SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) < 0) return false;
+    if (alsa.open(&device, "default", SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) < 0) {
+        unloadAlsaLibrary();
+        return false;
+    }
     if (alsa.nonblock(device, 0) < 0 ||
         alsa.setParams(device, SND_PCM_FORMAT_S16, SND_PCM_ACCESS_RW_INTERLEAVED, 1, AudioRate, 1,
                        LatencyUs) < 0) {
         alsa.close(device);
+        unloadAlsaLibrary();
         return false;
     }
     state.device = device;
@@ -133,9 +167,19 @@ bool openDeviceQuietly() {
     return isOpen;
 }
 
+void joinEndedFeeder(std::unique_lock<std::mutex>& guard) {
+    if (!state.hasFeederEnded) return;
+    guard.unlock();
+    state.feeder.join();
+    guard.lock();
+    state.hasFeederEnded = false;
+}
+
 } // namespace
 
 void tone(int frequencyHz) {
+    std::unique_lock<std::mutex> guard(state.lock);
+    joinEndedFeeder(guard);
     if (state.device == nullptr) {
         if (state.isUnavailable || frequencyHz <= 0) return;
         if (!openDeviceQuietly()) {
@@ -144,24 +188,24 @@ void tone(int frequencyHz) {
         }
         state.feeder = std::thread(feed);
     }
-    {
-        const std::lock_guard<std::mutex> guard(state.lock);
-        state.frequencyHz = frequencyHz;
-    }
+    state.frequencyHz = frequencyHz;
     state.changed.notify_one();
 }
 
 void closeTone() {
-    if (state.device == nullptr) return;
-    {
-        const std::lock_guard<std::mutex> guard(state.lock);
+    std::unique_lock<std::mutex> guard(state.lock);
+    if (state.device != nullptr) {
         state.isClosing = true;
+        state.changed.notify_one();
+        guard.unlock();
+        state.feeder.join();
+        guard.lock();
+    } else {
+        joinEndedFeeder(guard);
     }
-    state.changed.notify_one();
-    state.feeder.join();
-    alsa.close(state.device);
-    state.device = nullptr;
+    state.hasFeederEnded = false;
     state.isClosing = false;
+    state.isUnavailable = false;
     state.frequencyHz = 0;
 }
 
