@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <malloc.h>
 #include <mutex>
 #include <thread>
 #include <type_traits>
@@ -62,11 +63,13 @@ bool loadAlsaLibrary() {
     return isComplete;
 }
 
-// The library's parsed configuration and its pages go with it.
+// The library's parsed configuration and its pages go with it; the heap's pages the
+// configuration held go back to the system.
 void unloadAlsaLibrary() {
     if (alsa.freeConfiguration != nullptr) alsa.freeConfiguration();
     if (alsa.handle != nullptr) dlclose(alsa.handle);
     alsa = AlsaLibrary{};
+    malloc_trim(0);
 }
 
 // The device and the thread that feeds it; the thread sleeps while the speaker is silent and

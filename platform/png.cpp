@@ -6,9 +6,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dlfcn.h>
 #include <functional>
 #include <png.h>
 #include <sys/stat.h>
+#include <type_traits>
 #include <unistd.h>
 #include <unordered_map>
 #include <vector>
@@ -84,38 +86,94 @@ struct Encoding {
     bool isFast = false;
 };
 
+// libpng, opened with the first picture written: a window run, which writes none, never
+// maps it.
+struct PngLibrary {
+    decltype(&::png_create_write_struct) createWriteStruct = nullptr;
+    decltype(&::png_create_info_struct) createInfoStruct = nullptr;
+    decltype(&::png_destroy_write_struct) destroyWriteStruct = nullptr;
+    decltype(&::png_set_longjmp_fn) setLongjmpFn = nullptr;
+    decltype(&::png_init_io) initIo = nullptr;
+    decltype(&::png_set_IHDR) setIhdr = nullptr;
+    decltype(&::png_set_PLTE) setPlte = nullptr;
+    decltype(&::png_set_filter) setFilter = nullptr;
+    decltype(&::png_set_compression_level) setCompressionLevel = nullptr;
+    decltype(&::png_write_info) writeInfo = nullptr;
+    decltype(&::png_write_row) writeRow = nullptr;
+    decltype(&::png_write_end) writeEnd = nullptr;
+};
+PngLibrary png;
+
+constexpr const char* PngLibraryName = "libpng16.so.16";
+
+bool loadPngLibrary() {
+    static void* library = nullptr;
+    if (library != nullptr) return true;
+    void* opened = dlopen(PngLibraryName, RTLD_NOW | RTLD_LOCAL);
+    if (opened == nullptr) return false;
+    bool isComplete = true;
+    const auto bind = [opened, &isComplete](auto& function, const char* name) {
+        function =
+            reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(opened, name));
+        isComplete = isComplete && function != nullptr;
+    };
+    bind(png.createWriteStruct, "png_create_write_struct");
+    bind(png.createInfoStruct, "png_create_info_struct");
+    bind(png.destroyWriteStruct, "png_destroy_write_struct");
+    bind(png.setLongjmpFn, "png_set_longjmp_fn");
+    bind(png.initIo, "png_init_io");
+    bind(png.setIhdr, "png_set_IHDR");
+    bind(png.setPlte, "png_set_PLTE");
+    bind(png.setFilter, "png_set_filter");
+    bind(png.setCompressionLevel, "png_set_compression_level");
+    bind(png.writeInfo, "png_write_info");
+    bind(png.writeRow, "png_write_row");
+    bind(png.writeEnd, "png_write_end");
+    if (!isComplete) {
+        dlclose(opened);
+        return false;
+    }
+    library = opened;
+    return true;
+}
+
+std::string missingLibraryText(const std::string& path) {
+    return "cannot write " + path + ": " + PngLibraryName + " cannot be opened";
+}
+
 // libpng reports errors by longjmp; this keeps the jump away from C++ objects: rowAt fills
 // and returns one encoded row, and has returned whenever libpng runs.
 bool encode(std::FILE* stream, const Encoding& encoding,
             const std::function<png_bytep(int)>& rowAt) {
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    if (png == nullptr) return false;
-    png_infop info = png_create_info_struct(png);
+    png_structp writer = png.createWriteStruct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    if (writer == nullptr) return false;
+    png_infop info = png.createInfoStruct(writer);
     if (info == nullptr) {
-        png_destroy_write_struct(&png, nullptr);
+        png.destroyWriteStruct(&writer, nullptr);
         return false;
     }
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
+    if (setjmp(*png.setLongjmpFn(writer, longjmp, sizeof(jmp_buf)))) {
+        png.destroyWriteStruct(&writer, &info);
         return false;
     }
-    png_init_io(png, stream);
+    png.initIo(writer, stream);
     if (encoding.isPalette) {
-        png_set_IHDR(png, info, encoding.width, encoding.height, encoding.bitDepth,
-                     PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                     PNG_FILTER_TYPE_DEFAULT);
-        png_set_PLTE(png, info, encoding.palette.data(), static_cast<int>(encoding.palette.size()));
-        png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+        png.setIhdr(writer, info, encoding.width, encoding.height, encoding.bitDepth,
+                    PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                    PNG_FILTER_TYPE_DEFAULT);
+        png.setPlte(writer, info, encoding.palette.data(),
+                    static_cast<int>(encoding.palette.size()));
+        png.setFilter(writer, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
     } else {
-        png_set_IHDR(png, info, encoding.width, encoding.height, 8, PNG_COLOR_TYPE_RGB,
-                     PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+        png.setIhdr(writer, info, encoding.width, encoding.height, 8, PNG_COLOR_TYPE_RGB,
+                    PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     }
-    if (encoding.isFast) png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
-    png_set_compression_level(png, encoding.isFast ? 1 : 6);
-    png_write_info(png, info);
-    for (int y = 0; y < encoding.height; ++y) png_write_row(png, rowAt(y));
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
+    if (encoding.isFast) png.setFilter(writer, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+    png.setCompressionLevel(writer, encoding.isFast ? 1 : 6);
+    png.writeInfo(writer, info);
+    for (int y = 0; y < encoding.height; ++y) png.writeRow(writer, rowAt(y));
+    png.writeEnd(writer, nullptr);
+    png.destroyWriteStruct(&writer, &info);
     return true;
 }
 
@@ -188,6 +246,10 @@ bool isPngName(const std::string& path) {
 
 bool writePng(const std::string& path, const ScreenPixels& pixels, std::string& error,
               const PictureSize& size) {
+    if (!loadPngLibrary()) {
+        error = missingLibraryText(path);
+        return false;
+    }
     std::FILE* stream = std::fopen(path.c_str(), "wb");
     if (stream == nullptr) {
         error = failureText(path);
@@ -230,6 +292,10 @@ bool canReplacePng(const std::string& path, std::string& error) {
 
 bool replacePng(const std::string& path, const ScreenPixels& pixels, const PictureSize& size,
                 std::string& error) {
+    if (!loadPngLibrary()) {
+        error = missingLibraryText(path);
+        return false;
+    }
     std::string temporary;
     const int descriptor = createTemporaryBeside(path, temporary);
     if (descriptor < 0) {
