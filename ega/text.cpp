@@ -140,21 +140,21 @@ void drawText(int16_t x, int16_t y, std::string_view text) {
     const int height = FontHeights[slot];
     const uint8_t* font = fetchFont(slot);
     setDrawingState(-1, -1);
-    // The rows on the page, and each one's glyph rows of the whole text.
+    // The rows on the page, and each character's glyph from the first of them.
     std::array<uint16_t, MaxFontHeight> rowOffsets;
-    std::array<uint8_t, MaxFontHeight * MaxTextLength> glyphRows;
-    int rowCount = 0;
+    int rowCount = 0, firstRow = -1;
     for (int r = 0; r < height; ++r) {
         const int row = y + r;
         if (row < 0 || row > egaState.maxY) continue;
-        rowOffsets[rowCount] =
+        if (firstRow < 0) firstRow = r;
+        rowOffsets[rowCount++] =
             static_cast<uint16_t>(egaState.drawAddress + egaState.rowOffset[row] + (x >> 3));
-        uint8_t* glyphRow = glyphRows.data() + rowCount * count;
-        for (int k = 0; k < count; ++k)
-            glyphRow[k] = font[static_cast<uint8_t>(text[k]) * height + r];
-        ++rowCount;
     }
-    adapter::drawGlyphLine(rowOffsets.data(), rowCount, glyphRows.data(), count, x & 7,
+    if (rowCount == 0) firstRow = 0;
+    std::array<const uint8_t*, MaxTextLength> glyphs;
+    for (int k = 0; k < count; ++k)
+        glyphs[k] = font + static_cast<uint8_t>(text[k]) * height + firstRow;
+    adapter::drawGlyphLine(rowOffsets.data(), rowCount, glyphs.data(), count, x & 7,
                            backgroundOrNone());
 }
 

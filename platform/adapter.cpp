@@ -505,65 +505,66 @@ LineWrites lineWrites(int backgroundColour) {
     return w;
 }
 
-// The masks of eight bytes of a row of a line, in memory order: byte j of the row takes cell
-// j - 1's right-side writes and then cell j's left-side ones, foreground before background in
-// each. When no two of those four masks share a bit, as in text, every bit is written at most
-// once, and as the writes are bitwise they can all be made at once: through one foreground and
-// one background mask. The bytes after the last cell's right byte take empty masks.
-struct LineMasks {
-    uint64_t foreground = 0, background = 0;
+// The masks of a row of a line, eight bytes a word, in memory order: byte j of the row takes
+// cell j - 1's right-side writes and then cell j's left-side ones, foreground before background
+// in each. When no two of those four masks share a bit, as in text, every bit is written at
+// most once, and as the writes are bitwise they can all be made at once: through one
+// foreground and one background mask. The bytes after the last cell's right byte take empty
+// masks.
+struct LineRowMasks {
+    std::array<uint64_t, LineWords> foreground, background;
 };
 
-// One row of a line of cellCount cells inside the window, its first cell's left byte at first,
-// eight bytes of every plane at a time with the masks masksOfWord(word) gives. Whole words are
-// read and written in place where they stay inside the window (the bytes past the row are
-// written back as read); near its end, through a copy. The last row's last read is the last
-// cell's right byte, after its foreground write (through lastForeground) when a background
-// follows: the latches take it.
-template <typename MasksOfWord>
-void drawLineRow(uint16_t first, int cellCount, const LineWrites& w, bool isLastRow,
-                 uint8_t lastForeground, MasksOfWord masksOfWord) {
-    const auto end = static_cast<uint16_t>(first + cellCount);
-    if (isLastRow) {
-        for (int plane = 0; plane < PlaneCount; ++plane) {
-            const uint8_t before = card.planes[plane][end];
-            card.latches[plane] = w.isOpaque && isPlaneEnabled(w.mapMask, plane)
-                                      ? static_cast<uint8_t>(writtenBytes(
-                                            before, w.foreground[plane], lastForeground))
-                                      : before;
-        }
+// The last read of a line: the last cell's right byte of the last row, after its foreground
+// write (through lastForeground) when a background follows. The latches take it.
+void loadLineLatches(uint16_t lastByte, uint8_t lastForeground, const LineWrites& w) {
+    for (int plane = 0; plane < PlaneCount; ++plane) {
+        const uint8_t before = card.planes[plane][lastByte];
+        card.latches[plane] =
+            w.isOpaque && isPlaneEnabled(w.mapMask, plane)
+                ? static_cast<uint8_t>(writtenBytes(before, w.foreground[plane], lastForeground))
+                : before;
     }
+}
+
+// One plane's row: its bytes from `bytes` on, eight at a time.
+[[gnu::always_inline]] inline void writeLineRowPlane(uint8_t* bytes, int words,
+                                                     const LineRowMasks& m,
+                                                     PlaneColourWrite foreground,
+                                                     PlaneColourWrite background, bool isOpaque) {
+    for (int word = 0; word < words; ++word) {
+        uint64_t value;
+        std::memcpy(&value, bytes + 8 * word, sizeof value);
+        const uint64_t byForeground = writtenBytes(value, foreground, m.foreground[word]);
+        value = isOpaque
+                    ? value ^ byForeground ^ writtenBytes(value, background, m.background[word])
+                    : byForeground;
+        std::memcpy(bytes + 8 * word, &value, sizeof value);
+    }
+}
+
+// One row of a line of cellCount cells inside the window, its first cell's left byte at first,
+// eight bytes of each plane at a time. Whole words are read and written in place where they
+// stay inside the window (the bytes past the row are written back as read); near its end,
+// through a copy.
+void drawLineRow(uint16_t first, int cellCount, const LineRowMasks& m, const LineWrites& w) {
     const int count = cellCount + 1;
     const int words = lineWords(cellCount);
-    const bool isInPlace = first + 8 * words <= PlaneBytes;
-    std::array<LineBytes, PlaneCount> copies; // filled only near the end of the window
-    std::array<uint8_t*, PlaneCount> bytes{};
-    for (int plane = 0; plane < PlaneCount; ++plane) {
-        bytes[plane] = isInPlace ? &card.planes[plane][first] : copies[plane].data();
-        if (!isInPlace) {
-            copies[plane].fill(0);
-            std::copy_n(&card.planes[plane][first], count, copies[plane].data());
-        }
-    }
-    for (int word = 0; word < words; ++word) {
-        const LineMasks m = masksOfWord(word);
-        for (int plane = 0; plane < PlaneCount; ++plane) {
-            if (!isPlaneEnabled(w.mapMask, plane)) continue;
-            uint8_t* at = bytes[plane] + 8 * word;
-            uint64_t value;
-            std::memcpy(&value, at, sizeof value);
-            const uint64_t byForeground = writtenBytes(value, w.foreground[plane], m.foreground);
-            if (w.isOpaque)
-                value ^= byForeground ^ writtenBytes(value, w.background[plane], m.background);
-            else
-                value = byForeground;
-            std::memcpy(at, &value, sizeof value);
-        }
-    }
-    if (!isInPlace)
+    if (first + 8 * words <= PlaneBytes) {
         for (int plane = 0; plane < PlaneCount; ++plane)
             if (isPlaneEnabled(w.mapMask, plane))
-                std::copy_n(copies[plane].data(), count, &card.planes[plane][first]);
+                writeLineRowPlane(&card.planes[plane][first], words, m, w.foreground[plane],
+                                  w.background[plane], w.isOpaque);
+        return;
+    }
+    for (int plane = 0; plane < PlaneCount; ++plane) {
+        if (!isPlaneEnabled(w.mapMask, plane)) continue;
+        LineBytes copy{};
+        std::copy_n(&card.planes[plane][first], count, copy.data());
+        writeLineRowPlane(copy.data(), words, m, w.foreground[plane], w.background[plane],
+                          w.isOpaque);
+        std::copy_n(copy.data(), count, &card.planes[plane][first]);
+    }
 }
 
 // The registers and the frame serial as the line's last write leaves them: its Bit Mask is
@@ -621,30 +622,23 @@ uint64_t wordOf(const LineBytes& bytes, int word) {
     return value;
 }
 
-// A glyph row lies across the screen first byte first, highest bit first: eight of its bytes
-// as one number, the first the highest (the bytes past count taken as 0), and that number back
-// as bytes in memory.
+// A glyph row lies across the screen first byte first, highest bit first, and a row of glyphs
+// one glyph after another: as one number, the first byte the highest. Written back to the
+// frame buffer, such a number's bytes go in memory order.
 static_assert(std::endian::native == std::endian::little || std::endian::native == std::endian::big,
               "a word's bytes are either in memory order or the reverse");
 
-uint64_t swappedToScreenOrder(uint64_t word) {
-    if constexpr (std::endian::native == std::endian::little) return __builtin_bswap64(word);
-    return word;
-}
-
-uint64_t screenOrder(const uint8_t* bytes, int count) {
-    if (count >= 8) {
-        uint64_t word;
-        std::memcpy(&word, bytes, sizeof word);
-        return swappedToScreenOrder(word);
-    }
-    uint64_t word = 0;
-    for (int i = 0; i < count; ++i) word |= uint64_t{bytes[i]} << (56 - 8 * i);
-    return word;
-}
-
 uint64_t memoryOrder(uint64_t screenBits) {
-    return swappedToScreenOrder(screenBits);
+    if constexpr (std::endian::native == std::endian::little) return __builtin_bswap64(screenBits);
+    return screenBits;
+}
+
+// Row r of the eight glyphs from `first` on (fewer at the end of the line), in screen order.
+uint64_t glyphWord(const uint8_t* const* glyphs, int first, int cellCount, int r) {
+    const int last = std::min(first + 8, cellCount);
+    uint64_t word = 0;
+    for (int k = first; k < last; ++k) word |= uint64_t{glyphs[k][r]} << (56 - 8 * (k - first));
+    return word;
 }
 
 // The screen-order bits [from, to) of a word, clipped to it.
@@ -658,12 +652,12 @@ uint64_t bitsBetween(int from, int to) {
 
 // The cells of a glyph line, as drawCellLine takes them.
 std::vector<CellRow> glyphLineCells(const uint16_t* rowOffsets, int rowCount,
-                                    const uint8_t* glyphRows, int cellCount, int shift) {
+                                    const uint8_t* const* glyphs, int cellCount, int shift) {
     const auto cellMask = static_cast<uint16_t>(0xFF00 >> shift);
     std::vector<CellRow> cells(static_cast<std::size_t>(rowCount * cellCount));
     for (int k = 0; k < cellCount; ++k)
         for (int r = 0; r < rowCount; ++r) {
-            const auto bits = static_cast<uint16_t>(glyphRows[r * cellCount + k] << (8 - shift));
+            const auto bits = static_cast<uint16_t>(glyphs[k][r] << (8 - shift));
             cells[k * rowCount + r] = {static_cast<uint16_t>(rowOffsets[r] + k),
                                        static_cast<uint16_t>(bits & cellMask),
                                        static_cast<uint16_t>(~bits & cellMask)};
@@ -686,14 +680,18 @@ void drawCellLine(const CellRow* rows, int rowCount, int cellCount, int backgrou
         if (card.dataPath.isDataFromRegisters && isInWindow && rowCount <= LineRows &&
             lineMasks(piece, rowCount, count, isOpaque, masks)) {
             const LineWrites w = lineWrites(backgroundColour);
-            for (int r = 0; r < rowCount; ++r) {
-                const LineRowBytes& m = masks[r];
-                drawLineRow(piece[r].offset, count, w, r == rowCount - 1, m.foreground[count],
-                            [&m](int word) -> LineMasks {
-                                return {wordOf(m.foreground, word), wordOf(m.background, word)};
-                            });
-            }
             const LineRowBytes& last = masks[rowCount - 1];
+            for (int r = 0; r < rowCount; ++r) {
+                if (r == rowCount - 1)
+                    loadLineLatches(static_cast<uint16_t>(piece[r].offset + count),
+                                    last.foreground[count], w);
+                LineRowMasks m;
+                for (int word = 0; word < lineWords(count); ++word) {
+                    m.foreground[word] = wordOf(masks[r].foreground, word);
+                    m.background[word] = wordOf(masks[r].background, word);
+                }
+                drawLineRow(piece[r].offset, count, m, w);
+            }
             endLine(last.foreground[count], last.background[count], rowCount, count, isOpaque);
         } else {
             for (int cell = 0; cell < count; ++cell)
@@ -702,7 +700,7 @@ void drawCellLine(const CellRow* rows, int rowCount, int cellCount, int backgrou
     }
 }
 
-void drawGlyphLine(const uint16_t* rowOffsets, int rowCount, const uint8_t* glyphRows,
+void drawGlyphLine(const uint16_t* rowOffsets, int rowCount, const uint8_t* const* glyphs,
                    int cellCount, int shift, int backgroundColour) {
     if (rowCount <= 0 || cellCount <= 0) return;
     shift &= 7;
@@ -711,30 +709,33 @@ void drawGlyphLine(const uint16_t* rowOffsets, int rowCount, const uint8_t* glyp
         isInWindow = isInWindow && isLineInWindow(rowOffsets[r], cellCount);
     if (!card.dataPath.isDataFromRegisters || !isInWindow) {
         const std::vector<CellRow> cells =
-            glyphLineCells(rowOffsets, rowCount, glyphRows, cellCount, shift);
+            glyphLineCells(rowOffsets, rowCount, glyphs, cellCount, shift);
         drawCellLine(cells.data(), rowCount, cellCount, backgroundColour);
         return;
     }
     const LineWrites w = lineWrites(backgroundColour);
-    // The cells' pixels are the row's screen bits [shift, shift + 8 * cellCount).
-    const int coverEnd = shift + 8 * cellCount;
-    uint8_t lastForeground = 0, lastBackground = 0;
+    const int words = lineWords(cellCount);
+    // The cells' pixels are the screen bits [shift, shift + 8 * cellCount) of each row.
+    std::array<uint64_t, LineWords> cover{};
+    for (int word = 0; word < words; ++word)
+        cover[word] = bitsBetween(shift - 64 * word, shift + 8 * cellCount - 64 * word);
+    // The bits of the last glyph that the shift moves into the right byte of its cell.
+    const auto lastForeground =
+        static_cast<uint8_t>(glyphs[cellCount - 1][rowCount - 1] << (8 - shift));
+    const auto lastBackground = static_cast<uint8_t>(0xFF << (8 - shift) & ~lastForeground);
+    LineRowMasks m;
     for (int r = 0; r < rowCount; ++r) {
-        const uint8_t* glyphs = glyphRows + r * cellCount;
-        // The bits of the last glyph that the shift moves into the right byte of its cell.
-        lastForeground = static_cast<uint8_t>(glyphs[cellCount - 1] << (8 - shift));
-        lastBackground = static_cast<uint8_t>(0xFF << (8 - shift) & ~lastForeground);
-        drawLineRow(
-            rowOffsets[r], cellCount, w, r == rowCount - 1, lastForeground,
-            [&](int word) -> LineMasks {
-                const uint64_t glyphBits = screenOrder(glyphs + 8 * word, cellCount - 8 * word);
-                const uint64_t carried =
-                    word > 0 && shift > 0 ? uint64_t{glyphs[8 * word - 1]} << (64 - shift) : 0;
-                const uint64_t foreground = glyphBits >> shift | carried;
-                if (!w.isOpaque) return {memoryOrder(foreground), 0};
-                const uint64_t cover = bitsBetween(shift - 64 * word, coverEnd - 64 * word);
-                return {memoryOrder(foreground), memoryOrder(cover & ~foreground)};
-            });
+        if (r == rowCount - 1)
+            loadLineLatches(static_cast<uint16_t>(rowOffsets[r] + cellCount), lastForeground, w);
+        uint64_t carried = 0; // the bits the shift moves out of the word before
+        for (int word = 0; word < words; ++word) {
+            const uint64_t glyphBits = glyphWord(glyphs, 8 * word, cellCount, r);
+            const uint64_t foreground = glyphBits >> shift | carried;
+            carried = shift > 0 ? glyphBits << (64 - shift) : 0;
+            m.foreground[word] = memoryOrder(foreground);
+            m.background[word] = memoryOrder(cover[word] & ~foreground);
+        }
+        drawLineRow(rowOffsets[r], cellCount, m, w);
     }
     endLine(lastForeground, lastBackground, rowCount, cellCount, w.isOpaque);
 }

@@ -377,9 +377,9 @@ void drawCellLine(const CellRow* rows, int rowCount, int cellCount, int backgrou
 
 // A line of text: the line of cells drawCellLine draws whose rows are glyph rows shifted
 // `shift` pixels (0 to 7) right across each cell's two bytes, the set bits the foreground and
-// the rest of the cell's eight pixels the background. glyphRows[r * cellCount + k] is cell k's
-// row r, and rowOffsets[r] the left byte of row r of the first cell.
-void drawGlyphLine(const uint16_t* rowOffsets, int rowCount, const uint8_t* glyphRows,
+// the rest of the cell's eight pixels the background. glyphs[k][r] is cell k's row r, and
+// rowOffsets[r] the left byte of row r of the first cell.
+void drawGlyphLine(const uint16_t* rowOffsets, int rowCount, const uint8_t* const* glyphs,
                    int cellCount, int shift, int backgroundColour);
 
 // CPU string instructions on the frame buffer, as REP MOVSB and REP STOSB make them: count

@@ -511,9 +511,17 @@ TEST(AdapterDataPath, GlyphLinesLeaveTheCardAsTheirCellsDrawnInTurnDo) {
         for (int r = 0; r < rowCount; ++r)
             rowOffsets[r] = static_cast<uint16_t>(first + RowBytes * r);
         for (auto& glyphRow : glyphRows) glyphRow = random.next();
+        // Cell k's rows a row apart in a table of its own.
+        std::vector<const uint8_t*> glyphs(static_cast<std::size_t>(cellCount));
+        std::vector<uint8_t> glyphTable(glyphRows.size());
+        for (int k = 0; k < cellCount; ++k) {
+            for (int r = 0; r < rowCount; ++r)
+                glyphTable[k * rowCount + r] = glyphRows[r * cellCount + k];
+            glyphs[k] = glyphTable.data() + k * rowCount;
+        }
         plain = card;
 
-        drawGlyphLine(rowOffsets.data(), rowCount, glyphRows.data(), cellCount, shift, background);
+        drawGlyphLine(rowOffsets.data(), rowCount, glyphs.data(), cellCount, shift, background);
         const auto cellMask = static_cast<uint16_t>(0xFF00 >> shift);
         for (int k = 0; k < cellCount; ++k) {
             std::vector<CellRow> rows;
