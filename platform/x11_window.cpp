@@ -50,7 +50,8 @@ struct Image {
     xcb_shm_seg_t segment = 0;
     void* address = nullptr;
     std::vector<uint32_t> plain;
-    bool isPutPending = false; // the server may still be reading the segment
+    bool isPutPending = false;    // the server may still be reading the segment
+    uint32_t lastPutSequence = 0; // the put whose completion (or error) ends that
 };
 
 struct Atoms {
@@ -80,6 +81,7 @@ struct Window {
     bool isPresentNeeded = true; // something was exposed or resized
     bool isCloseRequested = false;
     bool isConnectionLost = false;
+    bool isWindowGone = false;          // destroyed by another client
     bool isLastSelectIdentical = false; // the last page select showed the same picture
 };
 Window win;
@@ -166,11 +168,12 @@ void putImage(const std::vector<PixelRect>& rects) {
         for (std::size_t i = 0; i < rects.size(); ++i) {
             const PixelRect& r = rects[i];
             const auto x = static_cast<uint16_t>(r.x), y = static_cast<uint16_t>(r.y);
-            xcb_shm_put_image(
+            const xcb_void_cookie_t put = xcb_shm_put_image(
                 win.connection, win.window, win.gc, static_cast<uint16_t>(width),
                 static_cast<uint16_t>(win.height), x, y, static_cast<uint16_t>(r.width),
                 static_cast<uint16_t>(r.height), static_cast<int16_t>(x), static_cast<int16_t>(y),
                 depth, XCB_IMAGE_FORMAT_Z_PIXMAP, i + 1 == rects.size(), win.image.segment, 0);
+            win.image.lastPutSequence = put.sequence;
         }
         win.image.isPutPending = true;
     } else {
@@ -201,7 +204,7 @@ void putImage(const std::vector<PixelRect>& rects) {
 void present() {
     bool isWhole = win.isPresentNeeded;
     win.isPresentNeeded = false;
-    if (win.isConnectionLost || win.width <= 0 || win.height <= 0) return;
+    if (win.isConnectionLost || win.isWindowGone || win.width <= 0 || win.height <= 0) return;
     win.area = pictureArea(win.width, win.height, FitMode::letterbox);
     waitForPut();
     const std::size_t pixelCount = static_cast<std::size_t>(win.width) * win.height;
@@ -317,7 +320,8 @@ void loadKeyboardMap() {
 // --- events -----------------------------------------------------------------------------
 
 // Takes in one event; returns true when it was input for the program. Errors the server
-// reports come as events too: they are passed over.
+// reports come as events too: they are passed over, but a put that failed will not be
+// completed.
 bool handleEvent(xcb_generic_event_t* event) {
     const uint8_t type = event->response_type & 0x7F;
     if (win.canShare && type == win.shmCompletion) {
@@ -325,6 +329,11 @@ bool handleEvent(xcb_generic_event_t* event) {
         return false;
     }
     switch (type) {
+    case 0:
+        if (reinterpret_cast<xcb_generic_error_t*>(event)->full_sequence ==
+            win.image.lastPutSequence)
+            win.image.isPutPending = false;
+        return false;
     case XCB_KEY_PRESS: {
         const auto* key = reinterpret_cast<xcb_key_press_event_t*>(event);
         input.shiftFlags = x11::shiftFlagsAfter(win.keys, key->detail, key->state, true);
@@ -371,8 +380,10 @@ bool handleEvent(xcb_generic_event_t* event) {
     }
     case XCB_DESTROY_NOTIFY:
         // Someone else destroyed the window: nothing can show any more.
-        if (reinterpret_cast<xcb_destroy_notify_event_t*>(event)->window == win.window)
+        if (reinterpret_cast<xcb_destroy_notify_event_t*>(event)->window == win.window) {
+            win.isWindowGone = true;
             win.isCloseRequested = true;
+        }
         return false;
     case XCB_CLIENT_MESSAGE: {
         const auto* message = reinterpret_cast<xcb_client_message_event_t*>(event);

@@ -388,6 +388,34 @@ TEST_F(WindowOnALaptopTest, TheWindowIsFourToThreeAndFitsTheScreen) {
     }
 }
 
+// Without an X display the run goes on headless and says why in one line; a Wayland
+// session alone is no X display.
+TEST(WindowWithoutADisplay, RunsHeadlessAndSaysWhy) {
+    struct Case {
+        std::map<std::string, std::string> env;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {{}, "DISPLAY is not set"},
+        {{{"WAYLAND_DISPLAY", "wayland-0"}},
+         "DISPLAY is not set; the window needs the desktop's X server"},
+        {{{"DISPLAY", ":4999"}}, "cannot connect to the display :4999"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reason);
+        testsupport::RunOptions options;
+        options.env = c.env;
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"})
+            if (c.env.count(name) == 0) options.unsetEnv.push_back(name);
+        options.timeoutSeconds = 20;
+        const auto result =
+            testsupport::run(testsupport::builtProgram("platform_demo"), {"still"}, options);
+        EXPECT_EQ(result.exitCode, 0);
+        EXPECT_EQ(result.err,
+                  "platform_demo: cannot open a window (" + c.reason + "); running headless\n");
+    }
+}
+
 // A server without shared memory (one on another machine): the picture comes over the
 // connection, and the same pixels show.
 class WindowWithoutSharedMemoryTest : public WindowSmokeTest {
