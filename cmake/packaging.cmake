@@ -110,10 +110,10 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Zones come from the zoneinfo files; pictures open libpng when the first is written, so
-# dpkg-shlibdeps cannot see that need. The speaker opens the sound library when it first
+# Zones come from the zoneinfo files; pictures open libpng and pixman when the first is
+# written, so dpkg-shlibdeps cannot see those needs. The speaker opens the sound library when it first
 # sounds; without it the window is silent.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "tzdata, libpng16-16")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "tzdata, libpng16-16, libpixman-1-0")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libasound2")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ

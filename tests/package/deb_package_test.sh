@@ -23,7 +23,7 @@ lintian --fail-on error --no-tag-display-limit "$deb" 2>/dev/null || fail "linti
 
 [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "package version is not $version"
 depends=$(dpkg-deb -f "$deb" Depends)
-for need in tzdata libxcb1 libxcb-shm0 libpng16-16 libc6; do
+for need in tzdata libxcb1 libxcb-shm0 libpng16-16 libpixman-1-0 libc6; do
     [[ ", $depends," == *", $need"[\ ,]* ]] || fail "Depends lacks $need: $depends"
 done
 [[ ", $depends," != *libsdl2* ]] || fail "Depends still names SDL: $depends"
