@@ -101,6 +101,8 @@ void buildAxisTaps(int screenSide, int areaOrigin, int areaSide, int lo, int hi,
             tap.first = screenPixel(whole);
             tap.second = screenPixel(whole + 1);
             tap.weight = static_cast<uint8_t>((position >> (16 - WeightBits)) & (WeightOne - 1));
+            // Two taps of one screen pixel blend it with itself: it takes that pixel alone.
+            if (tap.first == tap.second) tap.weight = 0;
         }
     }
 }
@@ -165,14 +167,12 @@ const std::array<uint32_t, 256>& rowBlendsFor(IndexColours& colours, int weight)
 }
 
 // One row of the area: each target pixel blends four screen pixels, each channel's weighted
-// sum in 1/16384 rounded down. The two rows' sum for each screen column is made once.
+// sum in 1/16384 rounded down. The two rows' sum for each screen column is made once; a pixel
+// that takes one screen column is that column's blend of the two rows.
 void blendFourRow(const uint8_t* upper, const uint8_t* lower, const ScreenColours& colours,
-                  uint32_t weightLower, const AxisTap* taps, int count, uint32_t* out) {
-    int first = ScreenWidth, last = 0;
-    for (int i = 0; i < count; ++i) {
-        first = std::min<int>(first, taps[i].first);
-        last = std::max<int>(last, taps[i].second);
-    }
+                  const std::array<uint32_t, 256>& rowBlends, uint32_t weightLower,
+                  const AxisTap* taps, int count, uint32_t* out) {
+    const int first = taps[0].first, last = taps[count - 1].second; // the taps run in order
     std::array<uint64_t, ScreenWidth> redBlue;
     std::array<uint32_t, ScreenWidth> greens;
     const uint32_t weightUpper = WeightOne - weightLower;
@@ -183,6 +183,10 @@ void blendFourRow(const uint8_t* upper, const uint8_t* lower, const ScreenColour
     }
     for (int i = 0; i < count; ++i) {
         const AxisTap& tap = taps[i];
+        if (tap.weight == 0) {
+            out[i] = rowBlends[upper[tap.first] << 4 | lower[tap.first]];
+            continue;
+        }
         const uint32_t right = tap.weight, left = WeightOne - right;
         const uint64_t rb = redBlue[tap.first] * left + redBlue[tap.second] * right;
         const uint32_t g = greens[tap.first] * left + greens[tap.second] * right;
@@ -283,11 +287,14 @@ void buildScaleMap(ScaleMap& map, int width, int height, const PictureArea& area
     buildAxisTaps(ScreenHeight, area.y, area.height, map.top, map.bottom, map.rows);
     buildAxisReach(map.columns, map.left, ScreenWidth, map.columnReach);
     buildAxisReach(map.rows, map.top, ScreenHeight, map.rowReach);
+    map.areColumnsWhole = true;
     map.areColumnsScreenColumns = true;
-    for (std::size_t i = 0; i < map.columns.size(); ++i)
+    for (std::size_t i = 0; i < map.columns.size(); ++i) {
+        map.areColumnsWhole = map.areColumnsWhole && map.columns[i].weight == 0;
         map.areColumnsScreenColumns =
-            map.areColumnsScreenColumns && map.columns[i].weight == 0 &&
+            map.areColumnsWhole &&
             map.columns[i].first == map.columns[0].first + static_cast<int>(i);
+    }
 }
 
 AxisReach columnsReached(const ScaleMap& map, int first, int end) {
@@ -315,8 +322,7 @@ void scaleIndexedSpans(const ScreenIndexes& indexes, IndexColours& colours, cons
     const AxisTap& tapY = map.rows[static_cast<std::size_t>(y - map.top)];
     const uint8_t* upper = &indexes[static_cast<std::size_t>(tapY.first) * ScreenWidth];
     const uint8_t* lower = &indexes[static_cast<std::size_t>(tapY.second) * ScreenWidth];
-    const std::array<uint32_t, 256>* blends =
-        map.areColumnsScreenColumns ? &rowBlendsFor(colours, tapY.weight) : nullptr;
+    const std::array<uint32_t, 256>& blends = rowBlendsFor(colours, tapY.weight);
     for (int span = 0; span < spanCount; ++span) {
         const int left = std::max(spans[span].firstTarget, map.left);
         const int right = std::min(spans[span].endTarget, map.right);
@@ -324,12 +330,17 @@ void scaleIndexedSpans(const ScreenIndexes& indexes, IndexColours& colours, cons
         const AxisTap* tapsX = &map.columns[static_cast<std::size_t>(left - map.left)];
         const int count = right - left;
         uint32_t* out = row + left;
-        if (blends != nullptr) {
+        if (map.areColumnsScreenColumns) {
             const int first = tapsX[0].first;
             for (int i = 0; i < count; ++i)
-                out[i] = (*blends)[upper[first + i] << 4 | lower[first + i]];
+                out[i] = blends[upper[first + i] << 4 | lower[first + i]];
+        } else if (map.areColumnsWhole) {
+            for (int i = 0; i < count; ++i) {
+                const int column = tapsX[i].first;
+                out[i] = blends[upper[column] << 4 | lower[column]];
+            }
         } else {
-            blendFourRow(upper, lower, colours.colours, tapY.weight, tapsX, count, out);
+            blendFourRow(upper, lower, colours.colours, blends, tapY.weight, tapsX, count, out);
         }
     }
 }

@@ -65,6 +65,7 @@ struct ScaleMap {
     std::vector<AxisTap> columns, rows; // from left and from top
     // The target pixels each screen column and row reaches.
     std::vector<AxisReach> columnReach, rowReach;
+    bool areColumnsWhole = false;         // every column takes one screen column
     bool areColumnsScreenColumns = false; // 1:1 across: column i takes screen column i - area.x
 };
 void buildScaleMap(ScaleMap& map, int width, int height, const PictureArea& area);
