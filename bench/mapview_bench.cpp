@@ -1,5 +1,6 @@
 // The map view on the card model: loading the shipped world map, shading the sunlit area
-// both ways (with and without the twilight band), and the 15-degree grid.
+// both ways (with and without the twilight band), the frame and the sun's marker, and the
+// 15-degree grid.
 #include <benchmark/benchmark.h>
 
 #include "ega/ega.h"
@@ -88,6 +89,25 @@ BENCHMARK(BM_DrawSunlitAreaFastTwilight)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DrawSunlitAreaSlowTwilight)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DrawSunlitAreaSlowRev)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DrawSunlitAreaSlowRevTwilight)->Unit(benchmark::kMicrosecond);
+
+// The pixel work of a pass beside the shading: the frame's four edges and the sun's marker
+// (two lines and two ellipses), on plane 3 as the pass draws them.
+void BM_DrawFrameAndSunMarker(benchmark::State& bench) {
+    if (!startWithWorldMap()) {
+        bench.SkipWithError("Map1.EGA not found");
+        return;
+    }
+    ega::egaState.planeMask = 8;
+    state.sunLatitude = 23.44;
+    state.sunLongitude = 45;
+    for (auto _ : bench) {
+        setWriteFunction(0);
+        drawFrame();
+        drawSunMarker();
+    }
+    benchmark::DoNotOptimize(adapter::card.planes[3][100]);
+}
+BENCHMARK(BM_DrawFrameAndSunMarker)->Unit(benchmark::kMicrosecond);
 
 void BM_DrawGrid15(benchmark::State& bench) {
     if (!startWithWorldMap()) {
