@@ -495,10 +495,11 @@ struct LineWrites {
 
 LineWrites lineWrites(int backgroundColour) {
     LineWrites w;
+    // A plane's write depends only on the plane's bit of the colour.
+    const std::array<PlaneColourWrite, 2> byBit = {planeColourWrite(0, 0), planeColourWrite(1, 0)};
     for (int plane = 0; plane < PlaneCount; ++plane) {
-        w.foreground[plane] = planeColourWrite(card.graphics.setReset, plane);
-        w.background[plane] =
-            planeColourWrite(static_cast<uint8_t>(backgroundColour & 0x0F), plane);
+        w.foreground[plane] = byBit[isPlaneEnabled(card.graphics.setReset, plane)];
+        w.background[plane] = byBit[isPlaneEnabled(static_cast<uint8_t>(backgroundColour), plane)];
     }
     w.mapMask = card.sequencer.mapMask;
     w.isOpaque = backgroundColour != NoBackground;

@@ -1,5 +1,8 @@
 #include "quivenal/sunplace.h"
 
+#include <algorithm>
+#include <array>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 
@@ -49,11 +52,24 @@ std::string minuteText(double dayFraction) {
     return text;
 }
 
-// A number right-aligned in 7 characters with 2 decimals.
+// A number right-aligned in 7 characters with 2 decimals, as "%7.2f" writes it into 32 bytes.
+// Where the library converts reals itself (the same digits, by definition), without printf.
 std::string number(double value) {
+#if __cpp_lib_to_chars >= 201611L
+    constexpr std::size_t Longest = 31;
+    constexpr std::size_t Width = 7;
+    std::array<char, 400> digits{}; // room for any double with two decimals
+    const char* end = std::to_chars(digits.data(), digits.data() + digits.size(), value,
+                                    std::chars_format::fixed, 2)
+                          .ptr;
+    std::string text(digits.data(), std::min<std::size_t>(end - digits.data(), Longest));
+    if (text.size() < Width) text.insert(0, Width - text.size(), ' ');
+    return text;
+#else
     char text[32];
     std::snprintf(text, sizeof text, "%7.2f", value);
     return text;
+#endif
 }
 
 // Round to nearest, halves to the even neighbour.

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <limits>
+#include <string>
 
 #include "ega/ega.h"
 #include "ega/text.h"
@@ -191,6 +194,38 @@ TEST_F(LegendTest, SouthAndWestAreMarkedWithoutSigns) {
     state.sunLongitude = 179.999;
     drawLegend();
     EXPECT_EQ(readRow(335), " Sun Lat/Long=  23.44S 180.00E   88/06/21 12:00:00 GMT ");
+}
+
+// The numbers read as "%7.2f" writes them: rounded from the value held, halves to even,
+// signs kept, wider numbers unpadded.
+TEST_F(LegendTest, NumbersAreWrittenAsTheCLibraryWritesThem) {
+    settings.legendMode = FullLegend;
+    const double values[] = {0.005,
+                             2.675,
+                             -0.004,
+                             359.999,
+                             -89.995,
+                             0.125,
+                             0.375,
+                             1234.5,
+                             12345.678,
+                             -1234.567,
+                             std::numeric_limits<double>::quiet_NaN(),
+                             std::numeric_limits<double>::infinity()};
+    const auto printed = [](double value) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%7.2f", value);
+        return std::string(text);
+    };
+    for (std::size_t i = 0; i + 1 < std::size(values); i += 2) {
+        SetUp();
+        state.sunAzimuth = values[i];
+        state.sunElevation = values[i + 1];
+        drawLegend();
+        EXPECT_EQ(readRow(321), " London Sun Rise/Set=03:43/20:21   Sun Az/El=" +
+                                    printed(values[i]) + printed(values[i + 1]) + " ")
+            << values[i] << " " << values[i + 1];
+    }
 }
 
 } // namespace
