@@ -117,7 +117,48 @@ uint32_t keysymOf(const KeyboardMap& map, uint8_t keycode, uint16_t state) {
     return isCapsLock ? upperCase(second) : second;
 }
 
-KeyPress keyPressOf(const KeyboardMap& map, uint8_t keycode, uint16_t state) {
+namespace {
+
+// A dead key and the Latin-1 letters it makes of the bases, one for one; with a space it
+// gives the accent itself.
+struct DeadKey {
+    uint32_t keysym;
+    char32_t accent;
+    const char* bases;
+    const char* letters; // Latin-1
+};
+
+constexpr DeadKey DeadKeys[] = {
+    {XK_dead_grave, '`', "AaEeIiOoUu", "\xC0\xE0\xC8\xE8\xCC\xEC\xD2\xF2\xD9\xF9"},
+    {XK_dead_acute, 0xB4, "AaEeIiOoUuYy", "\xC1\xE1\xC9\xE9\xCD\xED\xD3\xF3\xDA\xFA\xDD\xFD"},
+    {XK_dead_circumflex, '^', "AaEeIiOoUu", "\xC2\xE2\xCA\xEA\xCE\xEE\xD4\xF4\xDB\xFB"},
+    {XK_dead_tilde, '~', "AaNnOo", "\xC3\xE3\xD1\xF1\xD5\xF5"},
+    {XK_dead_diaeresis, 0xA8, "AaEeIiOoUuy", "\xC4\xE4\xCB\xEB\xCF\xEF\xD6\xF6\xDC\xFC\xFF"},
+    {XK_dead_abovering, 0xB0, "Aa", "\xC5\xE5"},
+    {XK_dead_cedilla, 0xB8, "Cc", "\xC7\xE7"},
+};
+
+const DeadKey* deadKeyOf(uint32_t keysym) {
+    for (const DeadKey& dead : DeadKeys)
+        if (dead.keysym == keysym) return &dead;
+    return nullptr;
+}
+
+// What a typed character becomes after a dead key: the accented letter, the accent for a
+// space, else the character alone.
+char32_t afterDeadKey(uint32_t deadKeysym, char32_t typed) {
+    const DeadKey* dead = deadKeyOf(deadKeysym);
+    if (dead == nullptr) return typed;
+    if (typed == ' ') return dead->accent;
+    for (int i = 0; dead->bases[i] != 0; ++i)
+        if (static_cast<char32_t>(dead->bases[i]) == typed)
+            return static_cast<unsigned char>(dead->letters[i]);
+    return typed;
+}
+
+// The keys with a code of their own: the user break, the mapping tables, F1-F10, Ctrl with
+// a letter.
+KeyPress codeKeyPressOf(const KeyboardMap& map, uint8_t keycode, uint16_t state) {
     const bool isCtrl = (state & ControlMask) != 0;
     // The key itself, whatever the shift keys: its first keysym.
     const uint32_t key = lowerCase(keysymAt(map, keycode, 0));
@@ -132,8 +173,27 @@ KeyPress keyPressOf(const KeyboardMap& map, uint8_t keycode, uint16_t state) {
     // Ctrl with a letter gives its control code, as the keyboard BIOS does.
     if (isCtrl && key >= XK_a && key <= XK_z)
         return {false, KeyStroke{static_cast<uint8_t>(key - XK_a + 1), 0}};
-    const char32_t typed = typedCodePoint(keysymOf(map, keycode, state));
-    if (typed == 0 || (isCtrl && isControlCharacter(typed))) return {};
+    return {};
+}
+
+} // namespace
+
+KeyPress keyPressOf(const KeyboardMap& map, uint8_t keycode, uint16_t state, uint32_t& deadKeysym) {
+    const KeyPress coded = codeKeyPressOf(map, keycode, state);
+    if (coded.isUserBreak || coded.stroke) {
+        deadKeysym = 0;
+        return coded;
+    }
+    const uint32_t keysym = keysymOf(map, keycode, state);
+    if (deadKeyOf(keysym) != nullptr) {
+        deadKeysym = keysym;
+        return {};
+    }
+    char32_t typed = typedCodePoint(keysym);
+    // Keys that type nothing, such as Shift, leave a dead key waiting.
+    if (typed == 0 || ((state & ControlMask) != 0 && isControlCharacter(typed))) return {};
+    typed = afterDeadKey(deadKeysym, typed);
+    deadKeysym = 0;
     if (const uint8_t character = cp437Of(typed)) return {false, KeyStroke{character, 0}};
     return {};
 }

@@ -39,7 +39,9 @@ struct KeyPress {
     bool isUserBreak = false;
     std::optional<KeyStroke> stroke;
 };
-KeyPress keyPressOf(const KeyboardMap& map, uint8_t keycode, uint16_t state);
+// deadKeysym holds a dead key pressed last (0 for none): the next character it takes is
+// typed with its accent.
+KeyPress keyPressOf(const KeyboardMap& map, uint8_t keycode, uint16_t state, uint32_t& deadKeysym);
 
 // The shift flags (Ctrl, Alt) once a key event has happened: the event's state is the one
 // before it, so a modifier key pressed or released counts too.

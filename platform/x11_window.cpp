@@ -66,6 +66,7 @@ struct Window {
     xcb_gcontext_t gc = 0;
     Atoms atoms;
     x11::KeyboardMap keys;
+    uint32_t deadKeysym = 0;   // a dead key waiting for its letter
     bool canShare = false;     // the server has MIT-SHM
     uint8_t shmCompletion = 0; // the event that says a shared put is done
     bool isByteSwapped = false;
@@ -288,7 +289,7 @@ void queueKey(KeyStroke key) {
 }
 
 void pressKey(uint8_t keycode, uint16_t state) {
-    const x11::KeyPress press = x11::keyPressOf(win.keys, keycode, state);
+    const x11::KeyPress press = x11::keyPressOf(win.keys, keycode, state, win.deadKeysym);
     if (press.isUserBreak) dos::requestUserBreak();
     if (press.stroke) queueKey(*press.stroke);
 }

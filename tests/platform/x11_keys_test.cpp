@@ -1,6 +1,7 @@
 // The keys of an X keyboard as the programs get them, on a small keyboard mapping of our own.
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
+#include <vector>
 
 #include "platform/types.h"
 #include "platform/x11_keys.h"
@@ -36,6 +37,11 @@ enum : uint8_t {
     KeyAlt,
     KeyNumLock,
     KeyModeSwitch,
+    KeyDeadAcute,
+    KeyDeadCircumflex,
+    KeyShift,
+    KeyE,
+    KeySpace,
     KeyUnmapped
 };
 
@@ -69,6 +75,11 @@ KeyboardMap keyboard() {
         {XK_Alt_L, XK_Meta_L, 0, 0},
         {XK_Num_Lock, 0, 0, 0},
         {XK_Mode_switch, 0, 0, 0},
+        {XK_dead_acute, XK_dead_abovering, 0, 0},
+        {XK_dead_circumflex, XK_dead_diaeresis, 0, 0},
+        {XK_Shift_L, 0, 0, 0},
+        {XK_e, 0, 0, 0},
+        {XK_space, 0, 0, 0},
         {0, 0, 0, 0},
     };
     for (const auto& row : rows) map.keysyms.insert(map.keysyms.end(), row, row + 4);
@@ -136,12 +147,50 @@ TEST(X11Keys, EachKeyGivesTheCodeOfTheKeyboardBuffer) {
     const KeyboardMap map = keyboard();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const platform::x11::KeyPress press = platform::x11::keyPressOf(map, c.keycode, c.state);
+        uint32_t deadKey = 0;
+        const platform::x11::KeyPress press =
+            platform::x11::keyPressOf(map, c.keycode, c.state, deadKey);
         EXPECT_EQ(press.isUserBreak, c.isUserBreak);
         ASSERT_EQ(press.stroke.has_value(), c.ascii >= 0);
         if (!press.stroke) continue;
         EXPECT_EQ(press.stroke->ascii, c.ascii);
         EXPECT_EQ(press.stroke->scan, c.scan);
+    }
+}
+
+// A dead key puts its accent on the letter that follows; keys that type nothing leave it
+// waiting, and one with a code of its own drops it.
+TEST(X11Keys, ADeadKeyAccentsTheNextLetter) {
+    struct Press {
+        uint8_t keycode;
+        uint16_t state;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Press> presses;
+        std::vector<int> typed; // the codes in the buffer
+    };
+    const Case cases[] = {
+        {"acute e", {{KeyDeadAcute, 0}, {KeyE, 0}}, {0x82}},
+        {"circumflex a, Shift between", {{KeyDeadCircumflex, 0}, {KeyShift, 0}, {KeyA, 0}}, {0x83}},
+        {"diaeresis (Shift) e", {{KeyDeadCircumflex, ShiftMask}, {KeyE, 0}}, {0x89}},
+        {"ring and space: the degree sign", {{KeyDeadAcute, ShiftMask}, {KeySpace, 0}}, {0xF8}},
+        {"acute q: q alone", {{KeyDeadAcute, 0}, {KeyQ, 0}}, {'q'}},
+        {"circumflex capital E: none in code page 437",
+         {{KeyDeadCircumflex, 0}, {KeyE, ShiftMask}, {KeyE, 0}},
+         {'e'}},
+        {"Escape drops the accent", {{KeyDeadAcute, 0}, {KeyEscape, 0}, {KeyE, 0}}, {27, 'e'}},
+    };
+    const KeyboardMap map = keyboard();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        uint32_t deadKey = 0;
+        std::vector<int> typed;
+        for (const Press& press : c.presses) {
+            const auto result = platform::x11::keyPressOf(map, press.keycode, press.state, deadKey);
+            if (result.stroke) typed.push_back(result.stroke->ascii);
+        }
+        EXPECT_EQ(typed, c.typed);
     }
 }
 
