@@ -183,6 +183,14 @@ void drawChangedRows(ShownScreen& shown, const WindowPixels& window) {
             auto* row =
                 reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(window.pixels) +
                                             static_cast<std::ptrdiff_t>(y) * window.strideBytes);
+            // The next window row mostly changes where this one does: its lines are fetched
+            // while this one is drawn.
+            if (y + 1 < map.bottom) {
+                const uint32_t* next = row + window.strideBytes / 4;
+                for (int span = 0; span < spanCount; ++span)
+                    for (int x = spans[span].firstTarget; x < spans[span].endTarget; x += 16)
+                        __builtin_prefetch(next + x, 1);
+            }
             scaleIndexedSpans(shown.indexes, shown.colours, map, y, spans.data(), spanCount, row);
         }
         AxisReach stretch;
