@@ -159,6 +159,7 @@ void takeWholeScreen(ShownScreen& shown) {
 // columns drawn in it, stretches less than MergeGap apart joined.
 void drawChangedRows(ShownScreen& shown, const WindowPixels& window) {
     const ScaleMap& map = shown.map;
+    std::array<AxisReach, adapter::RowBytes / 2 + 1> spans; // of one window row
     for (int bandTop = map.top; bandTop < map.bottom; bandTop += BandRows) {
         const int bandEnd = std::min(bandTop + BandRows, map.bottom);
         RowBytesMask bandMask{};
@@ -175,7 +176,6 @@ void drawChangedRows(ShownScreen& shown, const WindowPixels& window) {
             endRow = y + 1;
             bandMask[0] |= mask[0];
             bandMask[1] |= mask[1];
-            std::array<AxisReach, adapter::RowBytes / 2 + 1> spans;
             int spanCount = 0;
             forEachRun(mask, [&](int first, int end) {
                 spans[spanCount++] = columnsReached(map, first * 8, end * 8);
