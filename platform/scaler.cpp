@@ -278,7 +278,6 @@ void scaleScreenRows(const ScreenPixels& screen, const PictureArea& area, int ta
 void buildScaleMap(ScaleMap& map, int width, int height, const PictureArea& area) {
     map.width = width;
     map.height = height;
-    map.area = area;
     map.left = std::clamp(area.x, 0, width);
     map.right = std::clamp(area.x + area.width, map.left, width);
     map.top = std::clamp(area.y, 0, height);
@@ -286,7 +285,6 @@ void buildScaleMap(ScaleMap& map, int width, int height, const PictureArea& area
     buildAxisTaps(ScreenWidth, area.x, area.width, map.left, map.right, map.columns);
     buildAxisTaps(ScreenHeight, area.y, area.height, map.top, map.bottom, map.rows);
     buildAxisReach(map.columns, map.left, ScreenWidth, map.columnReach);
-    buildAxisReach(map.rows, map.top, ScreenHeight, map.rowReach);
     map.areColumnsWhole = true;
     map.areColumnsScreenColumns = true;
     for (std::size_t i = 0; i < map.columns.size(); ++i) {
@@ -305,16 +303,6 @@ void setIndexColours(IndexColours& indexColours, const ScreenColours& colours) {
     if (indexColours.colours == colours) return;
     indexColours.colours = colours;
     indexColours.hasRowBlends.fill(false);
-}
-
-PixelRect reachOf(const ScaleMap& map, const PixelRect& screenRect) {
-    const AxisReach columns =
-        reachOfRange(map.columnReach, screenRect.x, screenRect.x + screenRect.width);
-    const AxisReach rows =
-        reachOfRange(map.rowReach, screenRect.y, screenRect.y + screenRect.height);
-    if (columns.firstTarget == columns.endTarget || rows.firstTarget == rows.endTarget) return {};
-    return {columns.firstTarget, rows.firstTarget, columns.endTarget - columns.firstTarget,
-            rows.endTarget - rows.firstTarget};
 }
 
 void scaleIndexedSpans(const ScreenIndexes& indexes, IndexColours& colours, const ScaleMap& map,

@@ -60,20 +60,16 @@ struct AxisReach {
 // as it does in the whole.
 struct ScaleMap {
     int width = 0, height = 0;
-    PictureArea area;
     int left = 0, right = 0, top = 0, bottom = 0;
-    std::vector<AxisTap> columns, rows; // from left and from top
-    // The target pixels each screen column and row reaches.
-    std::vector<AxisReach> columnReach, rowReach;
+    std::vector<AxisTap> columns, rows;   // from left and from top
+    std::vector<AxisReach> columnReach;   // the target columns each screen column reaches
     bool areColumnsWhole = false;         // every column takes one screen column
     bool areColumnsScreenColumns = false; // 1:1 across: column i takes screen column i - area.x
 };
 void buildScaleMap(ScaleMap& map, int width, int height, const PictureArea& area);
 
-// The target columns that take screen columns [first, end), and the target pixels that take a
-// pixel of a screen rectangle.
+// The target columns that take screen columns [first, end).
 AxisReach columnsReached(const ScaleMap& map, int first, int end);
-PixelRect reachOf(const ScaleMap& map, const PixelRect& screenRect);
 
 // The colours of the 16 indexes, and for each weight the blends of every upper and lower pair
 // of them, made when a row of that weight is first drawn.

@@ -78,8 +78,8 @@ TEST(ScaleMapTest, DrawsWhatTheBilinearFilterDrawsWholeAndInParts) {
     }
 }
 
-// A screen pixel changed changes window pixels only inside its reach, and every window pixel
-// it changes is inside.
+// A screen pixel changed changes window pixels only in the columns it reaches and the rows
+// whose taps take it.
 TEST(ScaleMapTest, AChangedScreenPixelChangesOnlyWhatItReaches) {
     std::mt19937 random(5);
     auto screen = randomScreen(random);
@@ -102,13 +102,19 @@ TEST(ScaleMapTest, AChangedScreenPixelChangesOnlyWhatItReaches) {
             index = static_cast<uint8_t>((index + 1) & 15);
             platform::scaleIndexedRect(screen->indexes, screen->colours, map, whole, after.data(),
                                        size.width * 4);
-            const platform::PixelRect reach = platform::reachOf(map, {x, y, 1, 1});
+            // The columns that take the pixel, in the rows whose taps take its row.
+            const platform::AxisReach columns = platform::columnsReached(map, x, x + 1);
+            const auto isRowReached = [&](int row) {
+                if (row < map.top || row >= map.bottom) return false;
+                const platform::AxisTap& tap = map.rows[static_cast<std::size_t>(row - map.top)];
+                return tap.first == y || (tap.second == y && tap.weight != 0);
+            };
             int outside = 0, changedInside = 0;
             for (int row = 0; row < size.height; ++row)
                 for (int column = 0; column < size.width; ++column) {
                     const std::size_t i = static_cast<std::size_t>(row) * size.width + column;
-                    const bool isInside = column >= reach.x && column < reach.x + reach.width &&
-                                          row >= reach.y && row < reach.y + reach.height;
+                    const bool isInside = column >= columns.firstTarget &&
+                                          column < columns.endTarget && isRowReached(row);
                     outside += !isInside && before[i] != after[i];
                     changedInside += isInside && before[i] != after[i];
                 }
