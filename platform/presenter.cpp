@@ -68,17 +68,22 @@ template <typename Draw> void forEachRun(const RowBytesMask& mask, Draw draw) {
     if (runEnd >= 0) draw(runFirst, runEnd);
 }
 
-// The bytes of row y of the shown page that differ from the last present.
-RowBytesMask changedBytesOfRow(const ShownScreen& shown, int y) {
+// The bytes of row y of the shown page that differ from the last present; the words that hold
+// them are kept as shown.
+RowBytesMask takeChangedBytesOfRow(ShownScreen& shown, int y) {
     RowBytesMask mask{};
     for (int word = 0; word < RowWords; ++word) {
         const int offset = y * adapter::RowBytes + word * WordBytes;
+        std::array<uint64_t, adapter::PlaneCount> words;
         uint64_t difference = 0;
-        for (int plane = 0; plane < adapter::PlaneCount; ++plane)
-            difference |= wordAt(shownPagePlane(plane) + offset) ^
-                          wordAt(shown.planes[plane].data() + offset);
+        for (int plane = 0; plane < adapter::PlaneCount; ++plane) {
+            words[plane] = wordAt(shownPagePlane(plane) + offset);
+            difference |= words[plane] ^ wordAt(shown.planes[plane].data() + offset);
+        }
         if (difference == 0) continue;
         mask[word / 8] |= uint64_t{nonZeroBytes(difference)} << (word % 8 * WordBytes);
+        for (int plane = 0; plane < adapter::PlaneCount; ++plane)
+            std::memcpy(shown.planes[plane].data() + offset, &words[plane], WordBytes);
     }
     return mask;
 }
@@ -88,14 +93,10 @@ void takeGraphicsChanges(ShownScreen& shown) {
     const PagePlanes planes = {shown.planes[0].data(), shown.planes[1].data(),
                                shown.planes[2].data(), shown.planes[3].data()};
     for (int y = 0; y < ScreenHeight; ++y) {
-        const RowBytesMask mask = changedBytesOfRow(shown, y);
+        const RowBytesMask mask = takeChangedBytesOfRow(shown, y);
         shown.changedBytes[y] = mask;
         if (isEmpty(mask)) continue;
         forEachRun(mask, [&](int first, int end) {
-            const int offset = y * adapter::RowBytes + first;
-            for (int plane = 0; plane < adapter::PlaneCount; ++plane)
-                std::memcpy(shown.planes[plane].data() + offset, shownPagePlane(plane) + offset,
-                            static_cast<std::size_t>(end - first));
             renderGraphicsIndexes(shown.indexes, planes, y, y + 1, first, end);
         });
     }
