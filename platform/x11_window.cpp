@@ -429,6 +429,16 @@ bool takeEvents(int64_t waitNs) {
     return isInput;
 }
 
+// Sleeps waitNs (a signal, SIGINT, ends it early), then takes in every event that has come.
+bool sleepThenTakeEvents(int64_t waitNs) {
+    if (win.isConnectionLost) return false;
+    xcb_flush(win.connection);
+    const timespec timeout{static_cast<time_t>(waitNs / 1'000'000'000),
+                           static_cast<long>(waitNs % 1'000'000'000)};
+    nanosleep(&timeout, nullptr);
+    return takeEvents(0);
+}
+
 // Closing the window ends the run normally, once; the exit chain may still draw. A lost
 // connection ends it as a break does, with one line to say why.
 void endIfClosed() {
@@ -473,7 +483,13 @@ void waitUntil(int64_t deadlineNs, bool stopOnInput) {
         int64_t untilNs = deadlineNs;
         if (hasScreenChanged(win.shown) || win.isPresentNeeded)
             untilNs = std::min(untilNs, std::max(win.nextRefreshNs, now));
-        const bool isInput = takeEvents(std::min(untilNs - now, BreakCheckNs));
+        const int64_t sleepNs = std::min(untilNs - now, BreakCheckNs);
+        // A wait that input does not end and that is over within a refresh sleeps without
+        // watching the connection: what comes meanwhile (the put's completion, keys) is taken
+        // when it ends. That saves a wake-up per refresh; input waits at most one refresh.
+        const bool isInput = !stopOnInput && untilNs - now <= win.refreshNs
+                                 ? sleepThenTakeEvents(sleepNs)
+                                 : takeEvents(sleepNs);
         refreshIfDue();
         endIfClosed();
         dos::checkUserBreak();

@@ -227,6 +227,19 @@ TEST_F(WindowSmokeTest, KeyCodesAndThePointer) {
               "keys: 0 59 0 72 0 80 0 75 0 77 0 71 0 79 0 115 0 116 0 119 0 117 8 13 97\n");
 }
 
+// Keys typed while the passes run at the refresh rate are taken at the refreshes: all of them
+// arrive, in the order typed.
+TEST_F(WindowSmokeTest, KeysTypedDuringPacedPassesArriveInOrder) {
+    std::unique_ptr<BackgroundProcess> demo;
+    const std::string window = startDemo(demo, {"--scale=1"});
+    ASSERT_FALSE(window.empty()) << demo->err();
+    tool("xdotool", {"type", "--window", window, "--delay", "1", "kquick brown"});
+    tool("xdotool", {"key", "--window", window, "Escape", "q"});
+    EXPECT_EQ(demo->wait(20), 0) << demo->err();
+    EXPECT_EQ(demo->out().substr(0, demo->out().find('\n') + 1),
+              "keys: 113 117 105 99 107 32 98 114 111 119 110\n");
+}
+
 // The lines the demo itself wrote (a sanitized build adds its own report).
 std::string linesOfTheDemo(const std::string& err) {
     std::istringstream lines(err);
