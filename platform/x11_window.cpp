@@ -419,24 +419,27 @@ bool takeEvents(int64_t waitNs) {
         ppoll(&connection, 1, &timeout, nullptr);
         event = xcb_poll_for_event(c);
     }
+    // The read that brought the first event brought what else had come: the rest is taken
+    // from the queue, without a read that would only find the connection empty.
     bool isInput = false;
     while (event != nullptr) {
         isInput = handleEvent(event) || isInput;
         std::free(event);
-        event = xcb_poll_for_event(c);
+        event = xcb_poll_for_queued_event(c);
     }
     if (xcb_connection_has_error(c) != 0) win.isConnectionLost = true;
     return isInput;
 }
 
-// Sleeps waitNs (a signal, SIGINT, ends it early), then takes in every event that has come.
-bool sleepThenTakeEvents(int64_t waitNs) {
-    if (win.isConnectionLost) return false;
+// Sleeps waitNs (a signal, SIGINT, ends it early), then takes in every event that has come;
+// a refresh that is due takes them itself.
+void sleepThenTakeEvents(int64_t waitNs) {
+    if (win.isConnectionLost) return;
     xcb_flush(win.connection);
     const timespec timeout{static_cast<time_t>(waitNs / 1'000'000'000),
                            static_cast<long>(waitNs % 1'000'000'000)};
     nanosleep(&timeout, nullptr);
-    return takeEvents(0);
+    if (monotonicNs() < win.nextRefreshNs) takeEvents(0);
 }
 
 // Closing the window ends the run normally, once; the exit chain may still draw. A lost
@@ -487,9 +490,11 @@ void waitUntil(int64_t deadlineNs, bool stopOnInput) {
         // A wait that input does not end and that is over within a refresh sleeps without
         // watching the connection: what comes meanwhile (the put's completion, keys) is taken
         // when it ends. That saves a wake-up per refresh; input waits at most one refresh.
-        const bool isInput = !stopOnInput && untilNs - now <= win.refreshNs
-                                 ? sleepThenTakeEvents(sleepNs)
-                                 : takeEvents(sleepNs);
+        bool isInput = false;
+        if (!stopOnInput && untilNs - now <= win.refreshNs)
+            sleepThenTakeEvents(sleepNs);
+        else
+            isInput = takeEvents(sleepNs);
         refreshIfDue();
         endIfClosed();
         dos::checkUserBreak();
