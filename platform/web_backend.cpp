@@ -15,6 +15,7 @@
 #include "platform/clock.h"
 #include "platform/exitchain.h"
 #include "platform/options.h"
+#include "platform/refresh_pacing.h"
 #include "platform/screen.h"
 
 // The page's JavaScript is kept as written: spacing inside these macros is its text.
@@ -39,15 +40,13 @@ constexpr std::size_t KeyBufferSize = 15;
 
 struct Page {
     ScreenPixels pixels{};
-    int64_t refreshNs = 1'000'000'000 / 60;
-    int64_t nextRefreshNs = 0;
+    RefreshPacing pacing;
     uint32_t shownFrameSerial = 0;
     uint32_t shownTextSerial = 0;
     std::array<std::array<uint8_t, PageBytes>, adapter::PlaneCount> shownPlanes{};
     std::array<uint8_t, adapter::PaletteRegisterCount> shownPalette{};
     bool wasGraphics = false;
     bool hasShown = false;
-    bool isLastSelectIdentical = false;
     bool hasInput = false; // input arrived since the last wait began
 };
 Page page;
@@ -96,10 +95,7 @@ void present() {
 }
 
 void refreshIfDue() {
-    const int64_t now = monotonicNs();
-    if (now < page.nextRefreshNs) return;
-    page.nextRefreshNs = now + page.refreshNs;
-    if (hasScreenChanged()) present();
+    if (takeDueRefresh(page.pacing, monotonicNs()) && hasScreenChanged()) present();
 }
 
 // Gives the browser control until deadlineNs or, with stopOnInput, input; shows what changes
@@ -110,7 +106,7 @@ void waitUntil(int64_t deadlineNs, bool stopOnInput) {
         const int64_t now = monotonicNs();
         if (now >= deadlineNs) return;
         int64_t untilNs = deadlineNs;
-        if (hasScreenChanged()) untilNs = std::min(untilNs, std::max(page.nextRefreshNs, now));
+        if (hasScreenChanged()) untilNs = std::min(untilNs, std::max(page.pacing.nextNs, now));
         const int milliseconds = static_cast<int>((untilNs - now + 999'999) / 1'000'000);
         pageRest(milliseconds, stopOnInput ? 1 : 0);
         refreshIfDue();
@@ -129,21 +125,16 @@ void waitForInput(WaitPoint point) {
 }
 
 void pageSelected(bool identical) {
-    page.isLastSelectIdentical = identical;
+    page.pacing.isLastSelectIdentical = identical;
     // The flip happens at the next refresh.
-    waitUntil(page.nextRefreshNs, false);
+    waitUntil(page.pacing.nextNs, false);
     refreshIfDue();
 }
 
-// A pass that showed the same picture again: nothing new can be drawn before the clock's
-// second changes or the user does something.
 void endOfPassShown() {
     pagePassEnded();
-    const bool isIdle = page.isLastSelectIdentical && !isKeyWaiting();
-    page.isLastSelectIdentical = false;
-    if (!isIdle) return;
-    const auto restNs = static_cast<int64_t>(secondsToNextClockSecond() * 1e9);
-    waitUntil(monotonicNs() + restNs, true);
+    const int64_t restNs = idleRestNs(page.pacing);
+    if (restNs > 0) waitUntil(monotonicNs() + restNs, true);
 }
 
 void waitForTickChange(uint8_t lastTick) {
@@ -199,7 +190,7 @@ const NamedKey namedKeys[] = {
 
 bool openWindow(const HostOptions& options, std::string&) {
     page = Page{};
-    page.refreshNs = 1'000'000'000LL / (options.fps > 0 ? options.fps : 60);
+    page.pacing.periodNs = 1'000'000'000LL / (options.fps > 0 ? options.fps : 60);
 
     backend = Backend{};
     backend.name = "page";

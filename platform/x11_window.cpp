@@ -28,6 +28,7 @@
 #include "platform/exitchain.h"
 #include "platform/options.h"
 #include "platform/presenter.h"
+#include "platform/refresh_pacing.h"
 #include "platform/scaler.h"
 #include "platform/screen.h"
 #include "platform/x11_keys.h"
@@ -76,14 +77,12 @@ struct Window {
     ShownScreen shown;
     // The picture before its bytes are swapped for a server of the other byte order.
     std::vector<uint32_t> unswapped;
-    int64_t refreshNs = 1'000'000'000 / 60;
+    RefreshPacing pacing;
     bool isPaced = true;         // page selects wait for the refresh
-    int64_t nextRefreshNs = 0;   // the next refresh may present from then on
     bool isPresentNeeded = true; // something was exposed or resized
     bool isCloseRequested = false;
     bool isConnectionLost = false;
-    bool isWindowGone = false;          // destroyed by another client
-    bool isLastSelectIdentical = false; // the last page select showed the same picture
+    bool isWindowGone = false; // destroyed by another client
 };
 Window win;
 
@@ -439,7 +438,7 @@ void sleepThenTakeEvents(int64_t waitNs) {
     const timespec timeout{static_cast<time_t>(waitNs / 1'000'000'000),
                            static_cast<long>(waitNs % 1'000'000'000)};
     nanosleep(&timeout, nullptr);
-    if (monotonicNs() < win.nextRefreshNs) takeEvents(0);
+    if (monotonicNs() < win.pacing.nextNs) takeEvents(0);
 }
 
 // Closing the window ends the run normally, once; the exit chain may still draw. A lost
@@ -462,12 +461,7 @@ void endIfClosed() {
 // --- pacing -----------------------------------------------------------------------------
 
 void refreshIfDue() {
-    const int64_t now = monotonicNs();
-    if (now < win.nextRefreshNs) return;
-    // Counted from when this refresh was due, so that late wake-ups do not add up and slow the
-    // rate; a run a whole refresh behind counts from now.
-    win.nextRefreshNs += win.refreshNs;
-    if (win.nextRefreshNs <= now) win.nextRefreshNs = now + win.refreshNs;
+    if (!takeDueRefresh(win.pacing, monotonicNs())) return;
     takeEvents(0);
     presentIfChanged();
 }
@@ -485,13 +479,13 @@ void waitUntil(int64_t deadlineNs, bool stopOnInput) {
         if (now >= deadlineNs) return;
         int64_t untilNs = deadlineNs;
         if (hasScreenChanged(win.shown) || win.isPresentNeeded)
-            untilNs = std::min(untilNs, std::max(win.nextRefreshNs, now));
+            untilNs = std::min(untilNs, std::max(win.pacing.nextNs, now));
         const int64_t sleepNs = std::min(untilNs - now, BreakCheckNs);
         // A wait that input does not end and that is over within a refresh sleeps without
         // watching the connection: what comes meanwhile (the put's completion, keys) is taken
         // when it ends. That saves a wake-up per refresh; input waits at most one refresh.
         bool isInput = false;
-        if (!stopOnInput && untilNs - now <= win.refreshNs)
+        if (!stopOnInput && untilNs - now <= win.pacing.periodNs)
             sleepThenTakeEvents(sleepNs);
         else
             isInput = takeEvents(sleepNs);
@@ -521,25 +515,19 @@ void waitForInput(WaitPoint point) {
 }
 
 void pageSelected(bool identical) {
-    win.isLastSelectIdentical = identical;
+    win.pacing.isLastSelectIdentical = identical;
     if (!win.isPaced) {
         refreshIfDue();
         return;
     }
     // The flip happens at the next refresh.
-    waitUntil(win.nextRefreshNs, false);
+    waitUntil(win.pacing.nextNs, false);
     refreshIfDue();
 }
 
-// A pass that showed the same picture again: nothing new can be drawn before the clock's
-// second changes or the user does something. (Page selects outside the passes, such as a
-// mode switch between two blank pages, never wait like this.)
 void endOfPassShown() {
-    const bool isIdle = win.isLastSelectIdentical && !isKeyWaiting();
-    win.isLastSelectIdentical = false;
-    if (!isIdle) return;
-    const auto restNs = static_cast<int64_t>(secondsToNextClockSecond() * 1e9);
-    waitUntil(monotonicNs() + restNs, true);
+    const int64_t restNs = idleRestNs(win.pacing);
+    if (restNs > 0) waitUntil(monotonicNs() + restNs, true);
 }
 
 void waitForTickChange(uint8_t lastTick) {
@@ -805,7 +793,7 @@ bool openWindow(const HostOptions& options, std::string& error) {
     loadKeyboardMap();
     createWindow(options);
     win.isPaced = options.fps > 0;
-    win.refreshNs = 1'000'000'000LL / (options.fps > 0 ? options.fps : 60);
+    win.pacing.periodNs = 1'000'000'000LL / (options.fps > 0 ? options.fps : 60);
 
     backend = Backend{};
     backend.name = "window";
