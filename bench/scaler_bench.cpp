@@ -9,17 +9,10 @@
 #include <unistd.h>
 #include <vector>
 
-#include "ega/ega.h"
-#include "platform/files.h"
+#include "bundled_clock.h"
 #include "platform/png.h"
 #include "platform/presenter.h"
 #include "platform/scaler.h"
-#include "platform/testinput.h"
-#include "quivenal/cycle.h"
-#include "quivenal/display.h"
-#include "quivenal/keywords.h"
-#include "quivenal/startup.h"
-#include "quivenal/state.h"
 
 namespace {
 
@@ -83,32 +76,6 @@ void BM_ReplaceWallpaper(benchmark::State& state) {
     std::remove(path.c_str());
 }
 BENCHMARK(BM_ReplaceWallpaper)->Unit(benchmark::kMillisecond);
-
-// The bundled world map with cities, marks and the full legend, the display time moving on by
-// an hour a pass; each pass draws the hidden page and shows it.
-void startFastForwardingClock() {
-    testinput::reset();
-    resetProgramState();
-    dos::setDataPath({std::string(QUIVENAL_SOURCE_DIR) + "/data"});
-    ega::setDefaults();
-    buildAngleTables();
-    applyKeyword("map1");
-    readConfigFile();
-    applyKeyword("CITY");
-    enterClockDisplay();
-    setWriteFunction(0);
-    applyKeyword("MARK");
-    applyKeyword("FULL");
-    state.timeRatio = 1;
-    rebuildPicture();
-}
-
-void passOfFastForwardingClock() {
-    drawTimedPicture();
-    switchDisplay(state.pagePhase + 1);
-    state.pagePhase = static_cast<int16_t>(6 - state.pagePhase);
-    state.ratioHours += state.timeRatio;
-}
 
 // A present into a 640 x 480 window after each pass (the pass itself not timed): what changed
 // (changes), the whole window through the same tables (whole), or the whole screen made as
