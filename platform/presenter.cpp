@@ -16,6 +16,8 @@ static_assert(adapter::PageRows == ScreenHeight);
 // than MergeGap apart in a band go into one rectangle.
 constexpr int BandRows = 16;
 constexpr int MergeGap = 32;
+constexpr int BytesPerCompare = 10 * adapter::RowBytes;
+static_assert(PageBytes % BytesPerCompare == 0);
 
 const uint8_t* shownPagePlane(int plane) {
     return adapter::card.planes[plane].data() + adapter::card.shownPageOffset;
@@ -179,7 +181,7 @@ void drawChangedRows(ShownScreen& shown, const WindowPixels& window) {
             bandMask[1] |= mask[1];
             int spanCount = 0;
             forEachRun(mask, [&](int first, int end) {
-                spans[spanCount++] = columnsReached(map, first * 8, end * 8);
+                spans[spanCount++] = bytesReached(map, first, end);
             });
             auto* row =
                 reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(window.pixels) +
@@ -202,7 +204,7 @@ void drawChangedRows(ShownScreen& shown, const WindowPixels& window) {
                                                endRow - firstRow});
         };
         forEachRun(bandMask, [&](int first, int end) {
-            const AxisReach reach = columnsReached(map, first * 8, end * 8);
+            const AxisReach reach = bytesReached(map, first, end);
             if (reach.isEmpty()) return;
             if (!stretch.isEmpty() && reach.firstTarget <= stretch.endTarget + MergeGap) {
                 stretch.endTarget = std::max(stretch.endTarget, reach.endTarget);
@@ -228,10 +230,16 @@ bool hasScreenChanged(ShownScreen& shown) {
     if (adapter::card.frameSerial == shown.frameSerial &&
         (isGraphics || textScreen.serial == shown.textSerial))
         return false;
-    if (!isGraphics || adapter::card.paletteRegisters != shown.palette) return true;
-    for (int plane = 0; plane < adapter::PlaneCount; ++plane)
-        if (std::memcmp(shownPagePlane(plane), shown.planes[plane].data(), PageBytes) != 0)
-            return true;
+    // Another page on view is taken as changed: the present finds out whether it is.
+    if (!isGraphics || adapter::card.paletteRegisters != shown.palette ||
+        adapter::card.shownPageOffset != shown.pageOffset)
+        return true;
+    // Ten rows at a time across the planes, where a change is found soonest.
+    for (int offset = 0; offset < PageBytes; offset += BytesPerCompare)
+        for (int plane = 0; plane < adapter::PlaneCount; ++plane)
+            if (std::memcmp(shownPagePlane(plane) + offset, shown.planes[plane].data() + offset,
+                            BytesPerCompare) != 0)
+                return true;
     shown.frameSerial = adapter::card.frameSerial; // only the hidden page changed
     return false;
 }
@@ -248,6 +256,7 @@ const std::vector<PixelRect>& presentScreen(ShownScreen& shown, const WindowPixe
     shown.isShown = true;
     shown.isGraphics = isGraphics;
     shown.frameSerial = adapter::card.frameSerial;
+    shown.pageOffset = adapter::card.shownPageOffset;
     shown.textSerial = textScreen.serial;
     shown.palette = adapter::card.paletteRegisters;
     shown.window = window;

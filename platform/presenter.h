@@ -32,8 +32,10 @@ struct ShownScreen {
     uint32_t frameSerial = 0;
     uint32_t textSerial = 0;
     std::array<uint8_t, adapter::PaletteRegisterCount> palette{};
-    // The graphics page shown; drawing on the hidden page changes the frame serial only.
+    // The graphics page shown, and where it lies in the planes: drawing on the hidden page
+    // changes the frame serial only.
     std::array<std::array<uint8_t, PageBytes>, adapter::PlaneCount> planes{};
+    uint16_t pageOffset = 0;
     std::array<console::Cell, console::Columns * console::Rows> cells{};
     int cursorColumn = 0, cursorRow = 0;
     ScreenIndexes indexes{};

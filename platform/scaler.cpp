@@ -285,6 +285,10 @@ void buildScaleMap(ScaleMap& map, int width, int height, const PictureArea& area
     buildAxisTaps(ScreenWidth, area.x, area.width, map.left, map.right, map.columns);
     buildAxisTaps(ScreenHeight, area.y, area.height, map.top, map.bottom, map.rows);
     buildAxisReach(map.columns, map.left, ScreenWidth, map.columnReach);
+    map.byteReach.resize(ScreenWidth / 8);
+    for (std::size_t byte = 0; byte < map.byteReach.size(); ++byte)
+        map.byteReach[byte] = reachOfRange(map.columnReach, static_cast<int>(byte) * 8,
+                                           static_cast<int>(byte) * 8 + 8);
     map.areColumnsWhole = true;
     map.areColumnsScreenColumns = true;
     for (std::size_t i = 0; i < map.columns.size(); ++i) {
@@ -297,6 +301,10 @@ void buildScaleMap(ScaleMap& map, int width, int height, const PictureArea& area
 
 AxisReach columnsReached(const ScaleMap& map, int first, int end) {
     return reachOfRange(map.columnReach, first, end);
+}
+
+AxisReach bytesReached(const ScaleMap& map, int firstByte, int endByte) {
+    return reachOfRange(map.byteReach, firstByte, endByte);
 }
 
 void setIndexColours(IndexColours& indexColours, const ScreenColours& colours) {

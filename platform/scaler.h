@@ -63,13 +63,16 @@ struct ScaleMap {
     int left = 0, right = 0, top = 0, bottom = 0;
     std::vector<AxisTap> columns, rows;   // from left and from top
     std::vector<AxisReach> columnReach;   // the target columns each screen column reaches
+    std::vector<AxisReach> byteReach;     // and each eight of them, a byte of the card
     bool areColumnsWhole = false;         // every column takes one screen column
     bool areColumnsScreenColumns = false; // 1:1 across: column i takes screen column i - area.x
 };
 void buildScaleMap(ScaleMap& map, int width, int height, const PictureArea& area);
 
-// The target columns that take screen columns [first, end).
+// The target columns that take screen columns [first, end), and screen columns
+// [8 * firstByte, 8 * endByte).
 AxisReach columnsReached(const ScaleMap& map, int first, int end);
+AxisReach bytesReached(const ScaleMap& map, int firstByte, int endByte);
 
 // The colours of the 16 indexes, and for each weight the blends of every upper and lower pair
 // of them, made when a row of that weight is first drawn.

@@ -78,6 +78,26 @@ TEST(ScaleMapTest, DrawsWhatTheBilinearFilterDrawsWholeAndInParts) {
     }
 }
 
+// The reach of a run of the card's bytes is the reach of their columns.
+TEST(ScaleMapTest, BytesReachWhatTheirColumnsReach) {
+    for (const Size size : WindowSizes) {
+        platform::ScaleMap map;
+        platform::buildScaleMap(
+            map, size.width, size.height,
+            platform::pictureArea(size.width, size.height, platform::FitMode::letterbox));
+        int mismatches = 0;
+        for (int first = 0; first < platform::ScreenWidth / 8; ++first)
+            for (int end = first + 1; end <= platform::ScreenWidth / 8; ++end) {
+                const platform::AxisReach bytes = platform::bytesReached(map, first, end);
+                const platform::AxisReach columns =
+                    platform::columnsReached(map, first * 8, end * 8);
+                mismatches += bytes.firstTarget != columns.firstTarget ||
+                              bytes.endTarget != columns.endTarget;
+            }
+        EXPECT_EQ(mismatches, 0) << size.width << " x " << size.height;
+    }
+}
+
 // A screen pixel changed changes window pixels only in the columns it reaches and the rows
 // whose taps take it.
 TEST(ScaleMapTest, AChangedScreenPixelChangesOnlyWhatItReaches) {
