@@ -1,17 +1,17 @@
 #include "platform/alsa_tone.h"
 
+#include "platform/shared_library.h"
+
 #include <alsa/asoundlib.h>
 #include <array>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <cstdio>
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <malloc.h>
 #include <mutex>
 #include <thread>
-#include <type_traits>
 #include <unistd.h>
 
 namespace platform::alsa {
@@ -42,32 +42,24 @@ struct AlsaLibrary {
 AlsaLibrary alsa;
 
 bool loadAlsaLibrary() {
-    void* handle = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
-    if (handle == nullptr) return false;
-    alsa.handle = handle;
-    bool isComplete = true;
-    const auto bind = [handle, &isComplete](auto& function, const char* name) {
-        function =
-            reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(handle, name));
-        isComplete = isComplete && function != nullptr;
-    };
-    bind(alsa.open, "snd_pcm_open");
-    bind(alsa.nonblock, "snd_pcm_nonblock");
-    bind(alsa.setParams, "snd_pcm_set_params");
-    bind(alsa.writei, "snd_pcm_writei");
-    bind(alsa.recover, "snd_pcm_recover");
-    bind(alsa.prepare, "snd_pcm_prepare");
-    bind(alsa.drop, "snd_pcm_drop");
-    bind(alsa.close, "snd_pcm_close");
-    bind(alsa.freeConfiguration, "snd_config_update_free_global");
-    return isComplete;
+    alsa.handle = openLibrary("libasound.so.2");
+    if (alsa.handle == nullptr) return false;
+    return bindFunctions(alsa.handle, {{alsa.open, "snd_pcm_open"},
+                                       {alsa.nonblock, "snd_pcm_nonblock"},
+                                       {alsa.setParams, "snd_pcm_set_params"},
+                                       {alsa.writei, "snd_pcm_writei"},
+                                       {alsa.recover, "snd_pcm_recover"},
+                                       {alsa.prepare, "snd_pcm_prepare"},
+                                       {alsa.drop, "snd_pcm_drop"},
+                                       {alsa.close, "snd_pcm_close"},
+                                       {alsa.freeConfiguration, "snd_config_update_free_global"}});
 }
 
 // The library's parsed configuration and its pages go with it; the heap's pages the
 // configuration held go back to the system.
 void unloadAlsaLibrary() {
     if (alsa.freeConfiguration != nullptr) alsa.freeConfiguration();
-    if (alsa.handle != nullptr) dlclose(alsa.handle);
+    if (alsa.handle != nullptr) closeLibrary(alsa.handle);
     alsa = AlsaLibrary{};
     malloc_trim(0);
 }

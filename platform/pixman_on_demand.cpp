@@ -2,10 +2,11 @@
 // only pictures written at another size scale with pixman, so a window run, which writes
 // none, never maps the library or runs its start-up. The program is not linked with pixman;
 // these definitions stand in for its functions and forward to the library's own.
+#include "platform/shared_library.h"
+
 #include <cstdio>
 #include <dlfcn.h>
 #include <pixman.h>
-#include <type_traits>
 
 namespace {
 
@@ -24,26 +25,19 @@ struct PixmanLibrary {
 const PixmanLibrary& pixman() {
     static const PixmanLibrary library = [] {
         PixmanLibrary found;
-        void* opened = dlopen(PixmanLibraryName, RTLD_NOW | RTLD_LOCAL);
+        void* opened = platform::openLibrary(PixmanLibraryName);
         if (opened == nullptr) {
             std::fprintf(stderr, "cannot scale pictures: %s\n", dlerror());
             return found;
         }
-        const auto bind = [opened](auto& function, const char* name) {
-            function =
-                reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(opened, name));
-        };
-        bind(found.createBits, "pixman_image_create_bits");
-        bind(found.setTransform, "pixman_image_set_transform");
-        bind(found.setFilter, "pixman_image_set_filter");
-        bind(found.setRepeat, "pixman_image_set_repeat");
-        bind(found.composite32, "pixman_image_composite32");
-        bind(found.unref, "pixman_image_unref");
-        if (found.createBits == nullptr || found.setTransform == nullptr ||
-            found.setFilter == nullptr || found.setRepeat == nullptr ||
-            found.composite32 == nullptr || found.unref == nullptr) {
+        if (!platform::bindFunctions(opened, {{found.createBits, "pixman_image_create_bits"},
+                                              {found.setTransform, "pixman_image_set_transform"},
+                                              {found.setFilter, "pixman_image_set_filter"},
+                                              {found.setRepeat, "pixman_image_set_repeat"},
+                                              {found.composite32, "pixman_image_composite32"},
+                                              {found.unref, "pixman_image_unref"}})) {
             std::fprintf(stderr, "cannot scale pictures: %s lacks a function\n", PixmanLibraryName);
-            return PixmanLibrary{};
+            platform::closeLibrary(opened);
         }
         return found;
     }();

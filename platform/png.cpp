@@ -1,16 +1,16 @@
 #include "platform/png.h"
 
+#include "platform/shared_library.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <dlfcn.h>
 #include <functional>
 #include <png.h>
 #include <sys/stat.h>
-#include <type_traits>
 #include <unistd.h>
 #include <unordered_map>
 #include <vector>
@@ -109,28 +109,23 @@ constexpr const char* PngLibraryName = "libpng16.so.16";
 bool loadPngLibrary() {
     static void* library = nullptr;
     if (library != nullptr) return true;
-    void* opened = dlopen(PngLibraryName, RTLD_NOW | RTLD_LOCAL);
+    void* opened = openLibrary(PngLibraryName);
     if (opened == nullptr) return false;
-    bool isComplete = true;
-    const auto bind = [opened, &isComplete](auto& function, const char* name) {
-        function =
-            reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(opened, name));
-        isComplete = isComplete && function != nullptr;
-    };
-    bind(png.createWriteStruct, "png_create_write_struct");
-    bind(png.createInfoStruct, "png_create_info_struct");
-    bind(png.destroyWriteStruct, "png_destroy_write_struct");
-    bind(png.setLongjmpFn, "png_set_longjmp_fn");
-    bind(png.initIo, "png_init_io");
-    bind(png.setIhdr, "png_set_IHDR");
-    bind(png.setPlte, "png_set_PLTE");
-    bind(png.setFilter, "png_set_filter");
-    bind(png.setCompressionLevel, "png_set_compression_level");
-    bind(png.writeInfo, "png_write_info");
-    bind(png.writeRow, "png_write_row");
-    bind(png.writeEnd, "png_write_end");
+    const bool isComplete =
+        bindFunctions(opened, {{png.createWriteStruct, "png_create_write_struct"},
+                               {png.createInfoStruct, "png_create_info_struct"},
+                               {png.destroyWriteStruct, "png_destroy_write_struct"},
+                               {png.setLongjmpFn, "png_set_longjmp_fn"},
+                               {png.initIo, "png_init_io"},
+                               {png.setIhdr, "png_set_IHDR"},
+                               {png.setPlte, "png_set_PLTE"},
+                               {png.setFilter, "png_set_filter"},
+                               {png.setCompressionLevel, "png_set_compression_level"},
+                               {png.writeInfo, "png_write_info"},
+                               {png.writeRow, "png_write_row"},
+                               {png.writeEnd, "png_write_end"}});
     if (!isComplete) {
-        dlclose(opened);
+        closeLibrary(opened);
         return false;
     }
     library = opened;
