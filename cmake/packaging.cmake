@@ -136,6 +136,9 @@ add_test(NAME Package.BashCompletion
                  ${KEYWORD_TABLE})
 add_test(NAME Package.Deb COMMAND ${PACKAGE_TESTS}/deb_package_test.sh ${CMAKE_BINARY_DIR}
                                   ${CMAKE_SOURCE_DIR})
-set_tests_properties(Package.Deb PROPERTIES TIMEOUT 300)
+# cpack first builds the preinstall target in this build tree: should a source have changed
+# since the build, it relinks the programs, and a program being linked is not executable yet.
+# So no other test runs alongside it.
+set_tests_properties(Package.Deb PROPERTIES TIMEOUT 300 RUN_SERIAL TRUE)
 add_test(NAME Package.MissingPartsFailTheBuild
          COMMAND ${PACKAGE_TESTS}/missing_parts_test.sh ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR})
