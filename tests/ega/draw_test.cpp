@@ -86,12 +86,15 @@ TEST_F(GraphicsTest, LinesAndSpansEndTheCardAsTheirPixelsPlottedOneByOne) {
         setDrawingState(c.function, c.colour);
         const auto start = card;
         const bool isSpan = c.y1 == c.y2 && c.x1 <= c.x2 + 20;
-        if (isSpan)
-            fillSpan(static_cast<int16_t>(c.x1), static_cast<int16_t>(c.y1),
-                     static_cast<int16_t>(c.x2));
-        else
-            drawLine(static_cast<int16_t>(c.x1), static_cast<int16_t>(c.y1),
-                     static_cast<int16_t>(c.x2), static_cast<int16_t>(c.y2));
+        const auto draw = [&c, isSpan] {
+            if (isSpan)
+                fillSpan(static_cast<int16_t>(c.x1), static_cast<int16_t>(c.y1),
+                         static_cast<int16_t>(c.x2));
+            else
+                drawLine(static_cast<int16_t>(c.x1), static_cast<int16_t>(c.y1),
+                         static_cast<int16_t>(c.x2), static_cast<int16_t>(c.y2));
+        };
+        draw();
         expected = card;
         // The same pixels, found in the lines drawn on a clear page, plotted one at a time.
         card = start;
@@ -99,12 +102,7 @@ TEST_F(GraphicsTest, LinesAndSpansEndTheCardAsTheirPixelsPlottedOneByOne) {
         for (const auto& [x, y] : [&] {
                  adapter::resetCard();
                  setDrawingState(XorFunction, 15);
-                 if (isSpan)
-                     fillSpan(static_cast<int16_t>(c.x1), static_cast<int16_t>(c.y1),
-                              static_cast<int16_t>(c.x2));
-                 else
-                     drawLine(static_cast<int16_t>(c.x1), static_cast<int16_t>(c.y1),
-                              static_cast<int16_t>(c.x2), static_cast<int16_t>(c.y2));
+                 draw();
                  return litPixels();
              }())
             pixels.push_back({x, y});
