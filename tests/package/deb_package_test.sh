@@ -49,6 +49,9 @@ for size in 16 32 48 64 128 256; do
     file -b "$icon" 2>/dev/null | grep -q "PNG image data, $size x $size," ||
         fail "no ${size}x$size PNG icon: $(file -b "$icon" 2>&1)"
 done
+# Started from the menu, the clock goes straight to the map.
+grep -qx 'Exec=quivenal NOCOPY' "$root/usr/share/applications/quivenal.desktop" ||
+    fail "the menu entry does not run quivenal NOCOPY: $(grep ^Exec "$root/usr/share/applications/quivenal.desktop")"
 zcat "$root/usr/share/man/man1/quivenal.1.gz" | cmp -s - "$source/docs/man/quivenal.1" ||
     fail "the installed quivenal(1) is not the page of the source tree"
 
