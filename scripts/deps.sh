@@ -10,9 +10,10 @@ packages=(g++ cmake make libpng-dev libpixman-1-dev pkgconf libxcb1-dev libxcb-s
     gzip imagemagick)
 # What the installation tests run: the package, its lint and the validators of its parts.
 install_checks=(dpkg-dev file lintian mandoc desktop-file-utils appstream bash-completion)
-# The web page: its build, the browser its test drives and the loopback web server; npm for
+# The web page: its build, ERFA's source package fetched and checked by apt and unpacked by
+# dpkg-source, the browser its test drives and the loopback web server; npm for
 # puppeteer-core, unless the node installed already brings its own npm.
-web_page=(emscripten chromium python3 util-linux)
+web_page=(emscripten dpkg-dev gpgv debian-archive-keyring chromium python3 util-linux)
 command -v npm >/dev/null || web_page+=(npm)
 case "$purpose" in
     run) ;;

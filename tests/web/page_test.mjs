@@ -121,7 +121,8 @@ async function pagePicture(page, name) {
 }
 
 test('the canvas shows what the native program draws, to the pixel', async t => {
-    for (const keywords of [['NOCOPY'], ['NOCOPY', 'MAP11', 'LINE15', 'SHOWMN']]) {
+    for (const keywords of [['NOCOPY'], ['NOCOPY', 'MAP11', 'LINE15', 'SHOWMN'],
+                            ['NOCOPY', 'PRECISE', 'TWILIGHT']]) {
         await t.test(keywords.join(' '), async () => {
             const page = await openPage(`?${keywords.join('&')}&clock=${Clock}`);
             await waitFor(page, state => state.passes >= 1, 'show a picture');
@@ -136,6 +137,10 @@ test('the canvas shows what the native program draws, to the pixel', async t => 
             await page.close();
         });
     }
+    await t.test('the precise sun is not the simple one at that instant', () => {
+        const precise = nativePicture('NOCOPY-PRECISE-TWILIGHT', ['NOCOPY', 'PRECISE', 'TWILIGHT']);
+        assert.ok(differingPixels(precise, nativePicture('twilight', ['NOCOPY', 'TWILIGHT'])) > 0);
+    });
 });
 
 test('the page downloads under 3 MB', () => {
