@@ -13,6 +13,10 @@
 
 namespace {
 
+// A position beyond these is a slip of the pen: no map reaches it.
+constexpr double MaxLatitudeDeg = 90;
+constexpr double MaxLongitudeDeg = 540;
+
 constexpr bool isDigit(char c) {
     return c >= '0' && c <= '9';
 }
@@ -137,10 +141,15 @@ void notePosition(const std::string& where, const PlaceSlot& slot) {
         return;
     }
     const char* const axes[] = {"", "latitude", "longitude"};
+    const char* const reaches[] = {"", "90 degrees north or south", "540 degrees east or west"};
+    const double limitsDeg[] = {0, MaxLatitudeDeg, MaxLongitudeDeg};
     for (int field = 1; field <= 2; ++field)
         if (!fieldToReal(split.fields[field], value))
             warn(where, std::string(axes[field]) + " \"" + split.fields[field] + "\" of " +
                             slot.name + " is not a number: 0 is used");
+        else if (std::fabs(value) > limitsDeg[field])
+            warn(where, std::string(axes[field]) + " " + split.fields[field] + " of " +
+                            slot.name + " is beyond " + reaches[field] + ": read as written");
 }
 
 void readPlaceLine(PlaceSlot& slot, Place& place, const std::string& where) {
