@@ -171,8 +171,18 @@ int start(int argc, char** argv, const ProgramInfo& info) {
 #ifdef QUIVENAL_HAVE_WINDOW
         if (openWindow(options, windowError)) return -1;
 #endif
-        std::fprintf(stderr, "%s: cannot open a window (%s); running headless\n", info.name,
-                     windowError.c_str());
+        // A tool asked to show its work goes on without; a program whose window is the point
+        // does nothing for nobody, and says how to run it without one.
+        if (info.isHeadlessByDefault) {
+            std::fprintf(stderr, "%s: cannot open a window (%s); running headless\n", info.name,
+                         windowError.c_str());
+        } else {
+            std::fprintf(stderr, "%s: cannot open a window: %s; to run without one, use %s\n",
+                         info.name, windowError.c_str(),
+                         info.hasClockOptions ? "--headless, --snapshot=FILE.png or --script=FILE"
+                                              : "--headless");
+            return 2;
+        }
     }
     headless::useHeadless(std::move(script), options.snapshotPath, true);
     headless::headlessState.pictureSize = options.size;

@@ -718,7 +718,7 @@ bool connect(std::string& error) {
     int screenNumber = 0;
     win.connection = xcb_connect(nullptr, &screenNumber);
     if (xcb_connection_has_error(win.connection) != 0) {
-        error = std::string("cannot connect to the display ") + std::getenv("DISPLAY");
+        error = std::string("cannot connect to the display DISPLAY=") + std::getenv("DISPLAY");
         return false;
     }
     auto screens = xcb_setup_roots_iterator(xcb_get_setup(win.connection));
@@ -778,7 +778,8 @@ bool openWindow(const HostOptions& options, std::string& error) {
     if (display == nullptr || *display == 0) {
         const char* wayland = std::getenv("WAYLAND_DISPLAY");
         error = wayland != nullptr && *wayland != 0
-                    ? "DISPLAY is not set; the window needs the desktop's X server"
+                    ? "DISPLAY is not set, and WAYLAND_DISPLAY alone will not do: the window "
+                      "needs the desktop's X server (Xwayland)"
                     : "DISPLAY is not set";
         return false;
     }

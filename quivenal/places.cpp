@@ -148,8 +148,8 @@ void notePosition(const std::string& where, const PlaceSlot& slot) {
             warn(where, std::string(axes[field]) + " \"" + split.fields[field] + "\" of " +
                             slot.name + " is not a number: 0 is used");
         else if (std::fabs(value) > limitsDeg[field])
-            warn(where, std::string(axes[field]) + " " + split.fields[field] + " of " +
-                            slot.name + " is beyond " + reaches[field] + ": read as written");
+            warn(where, std::string(axes[field]) + " " + split.fields[field] + " of " + slot.name +
+                            " is beyond " + reaches[field] + ": read as written");
 }
 
 void readPlaceLine(PlaceSlot& slot, Place& place, const std::string& where) {

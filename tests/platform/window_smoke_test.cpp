@@ -3,6 +3,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
 #include <sstream>
@@ -401,9 +402,10 @@ TEST_F(WindowOnALaptopTest, TheWindowIsFourToThreeAndFitsTheScreen) {
     }
 }
 
-// Without an X display the run goes on headless and says why in one line; a Wayland
-// session alone is no X display.
-TEST(WindowWithoutADisplay, RunsHeadlessAndSaysWhy) {
+// Without an X display the clock, whose window is the point, ends at once with one line that
+// says why and how to run it without a window; a Wayland session alone is no X display. The
+// converter, asked to show its work, goes on without.
+TEST(WindowWithoutADisplay, TheClockSaysWhyAndEndsTheConverterGoesOn) {
     struct Case {
         std::map<std::string, std::string> env;
         std::string reason;
@@ -411,8 +413,9 @@ TEST(WindowWithoutADisplay, RunsHeadlessAndSaysWhy) {
     const Case cases[] = {
         {{}, "DISPLAY is not set"},
         {{{"WAYLAND_DISPLAY", "wayland-0"}},
-         "DISPLAY is not set; the window needs the desktop's X server"},
-        {{{"DISPLAY", ":4999"}}, "cannot connect to the display :4999"},
+         "DISPLAY is not set, and WAYLAND_DISPLAY alone will not do: the window needs the "
+         "desktop's X server (Xwayland)"},
+        {{{"DISPLAY", ":4999"}}, "cannot connect to the display DISPLAY=:4999"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reason);
@@ -421,11 +424,23 @@ TEST(WindowWithoutADisplay, RunsHeadlessAndSaysWhy) {
         for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"})
             if (c.env.count(name) == 0) options.unsetEnv.push_back(name);
         options.timeoutSeconds = 20;
-        const auto result =
-            testsupport::run(testsupport::builtProgram("platform_demo"), {"still"}, options);
-        EXPECT_EQ(result.exitCode, 0);
-        EXPECT_EQ(result.err,
-                  "platform_demo: cannot open a window (" + c.reason + "); running headless\n");
+        testsupport::TempDir dir;
+        options.directory = dir.path();
+        const auto clock = testsupport::run(testsupport::builtProgram("quivenal"), {}, options);
+        EXPECT_EQ(clock.exitCode, 2);
+        EXPECT_EQ(clock.err, "quivenal: cannot open a window: " + c.reason +
+                                 "; to run without one, use --headless, --snapshot=FILE.png or "
+                                 "--script=FILE\n");
+        EXPECT_EQ(dir.list(), std::vector<std::string>{});
+
+        std::filesystem::copy_file(std::string(QUIVENAL_SOURCE_DIR) + "/data/Map2.EGA",
+                                   dir.file("old.ega"));
+        const auto converter = testsupport::run(testsupport::builtProgram("regrid"),
+                                                {"--show", "old.ega", "new.ega"}, options);
+        EXPECT_EQ(converter.exitCode, 0);
+        EXPECT_EQ(converter.err,
+                  "regrid: cannot open a window (" + c.reason + "); running headless\n");
+        EXPECT_EQ(dir.list(), (std::vector<std::string>{"NEW.EGA", "old.ega"}));
     }
 }
 
