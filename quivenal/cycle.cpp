@@ -83,14 +83,40 @@ void askTime() {
     state.pictureCurrent = false;
 }
 
+// A line written at the cursor, to be blanked again wherever scrolling has moved it since.
+struct ShownLine {
+    std::string text;
+    int row = 0; // 1-based; 0 when nothing is shown
+};
+
+void showLine(ShownLine& line, const std::string& text) {
+    line.text = text.substr(0, console::Columns - 1); // a full row would wrap onto the next
+    line.row = console::cursorRow();
+    console::writeLine(line.text);
+}
+
+void eraseLine(ShownLine& line) {
+    while (line.row >= 1 && !console::screenLine(line.row).starts_with(line.text)) --line.row;
+    if (line.row < 1) return;
+    const int column = console::cursorColumn(), row = console::cursorRow();
+    console::gotoXY(1, line.row);
+    console::write(std::string(line.text.size(), ' '));
+    console::gotoXY(column, row);
+    line.row = 0;
+}
+
+// What was wrong with a typed keyword shows under it until the next line is typed.
 void enterKeywords() {
     switchDisplay(0);
     console::clearScreen();
     keywordSource = "P prompt";
+    ShownLine problem;
     do {
         console::write("Enter parameter (null to end) - ");
-        applyKeyword(
-            lineAsCp437(console::readLine(ParamBufferLength), ParamBufferLength, keywordSource));
+        const std::string typed = console::readLine(ParamBufferLength);
+        eraseLine(problem);
+        applyKeyword(lineAsCp437(typed, ParamBufferLength, keywordSource));
+        if (!keywordProblem.empty()) showLine(problem, keywordProblem);
     } while (!paramBuffer.empty());
     keywordSource.clear();
     state.pictureCurrent = false;

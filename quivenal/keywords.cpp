@@ -20,6 +20,7 @@
 #include "quivenal/zones.h"
 
 std::string keywordSource;
+std::string keywordProblem;
 bool isCheckingOnly = false;
 
 namespace {
@@ -47,7 +48,9 @@ std::optional<int16_t> textToShort(std::string_view text) {
 
 // A warning about the keyword being applied; the built-in keyword is never reported.
 void note(const std::string& message) {
-    if (!keywordSource.empty()) warn(keywordSource, message);
+    if (keywordSource.empty()) return;
+    warn(keywordSource, message);
+    if (keywordProblem.empty()) keywordProblem = message;
 }
 
 std::string quoted(std::string_view text) {
@@ -376,6 +379,7 @@ std::string unknownKeywordHint(std::string_view text) {
 } // namespace
 
 void applyKeyword(std::string_view text) {
+    keywordProblem.clear();
     paramBuffer = std::string(text.substr(0, ParamBufferLength));
     const std::string upper = upperCaseCopy(paramBuffer);
     bool isKnown = false;

@@ -15,6 +15,9 @@ void readConfigFile();
 // "command line" or "P prompt". Empty for the built-in keyword, which is never reported.
 extern std::string keywordSource;
 
+// The first warning about the keyword applied last, "" when it had none: the P prompt shows it.
+extern std::string keywordProblem;
+
 // Set for --check: keywords that show something on the text screen or ask for input (HELP, ?,
 // SHOWZONE, CSET) are read but do nothing.
 extern bool isCheckingOnly;

@@ -223,6 +223,44 @@ TEST(Diagnostics, PromptKeywordsAreNamedAndEachLineIsSaidOncePerRun) {
     EXPECT_FALSE(run.picture.empty());
 }
 
+// At P, what was wrong with a line shows on the row under it until the next line is typed,
+// also after the screen has scrolled, and still goes to standard error.
+TEST(Diagnostics, PromptShowsWhatWasWrongUnderTheTypedLineUntilTheNext) {
+    TempDir dir;
+    std::string script = "key P\ntype NOCTIY\nsnap a.png\ntype LINEX\nsnap b.png\n";
+    for (int line = 1; line <= 12; ++line) script += "type NOCTIY" + std::to_string(line) + "\n";
+    script += "snap c.png\ntype CITY\nsnap d.png\ntype\npasses 1\nkey X\n";
+    testsupport::RunOptions options;
+    options.directory = dir.path();
+    options.env["TZ"] = "UTC";
+    options.env["QUIVENAL_DATA"] = "";
+    const auto ran =
+        testsupport::run(testsupport::builtProgram("quivenal"),
+                         {Clock, "--script=" + dir.write("p.txt", script), "NOCOPY"}, options);
+    ASSERT_EQ(ran.exitCode, 0) << ran.err;
+    const std::string prompt = "Enter parameter (null to end) -";
+    const std::string unknown = "unknown keyword \"NOCTIY\": ignored";
+    const std::string notANumber = "\"LINEX\": \"X\" is not a number: lines every 20 degrees";
+    // The text screen's 25 lines, the empty ones at its foot left out.
+    const auto screen = [&](const std::string& name) {
+        std::string text = dir.read(name);
+        while (text.ends_with("\n\n")) text.pop_back();
+        return text;
+    };
+    EXPECT_EQ(screen("a.txt"), prompt + " NOCTIY\n" + unknown + "\n" + prompt + "\n");
+    EXPECT_EQ(screen("b.txt"),
+              prompt + " NOCTIY\n\n" + prompt + " LINEX\n" + notANumber + "\n" + prompt + "\n");
+    // Scrolled: the last of the twelve lines keeps its message on the next to last row.
+    std::string scrolled;
+    for (int line = 1; line <= 11; ++line)
+        scrolled += prompt + " NOCTIY" + std::to_string(line) + "\n\n";
+    scrolled += prompt + " NOCTIY12\nunknown keyword \"NOCTIY12\": ignored\n" + prompt + "\n";
+    EXPECT_EQ(screen("c.txt"), scrolled);
+    EXPECT_EQ(screen("d.txt").find("unknown"), std::string::npos) << screen("d.txt");
+    EXPECT_EQ(ran.err.find("P prompt: " + unknown + "\n"), 0u) << ran.err;
+    EXPECT_NE(ran.err.find("P prompt: " + notANumber + "\n"), std::string::npos) << ran.err;
+}
+
 TEST(Diagnostics, AMapNotFoundNamesTheDataFolderWhenThereIsOne) {
     const ClockRun run =
         runClock({}, {"NOCOPY", "MAP31"}, "", std::string(QUIVENAL_SOURCE_DIR) + "/data");
