@@ -60,6 +60,7 @@ std::vector<uint8_t> worldMapOfTheOldKind() {
 
 struct Scratch {
     fs::path dir;
+    int folder = -1;
     explicit Scratch(int files) {
         std::string pattern = (fs::temp_directory_path() / "regrid-bench-XXXXXX").string();
         if (!mkdtemp(pattern.data())) std::abort();
@@ -71,26 +72,29 @@ struct Scratch {
         }
         dos::setDataPath({});
         ega::setDefaults();
+        folder = platform::openFolder(dir.string());
     }
-    ~Scratch() { fs::remove_all(dir); }
+    ~Scratch() {
+        ::close(folder);
+        fs::remove_all(dir);
+    }
     std::string input(int i) const { return (dir / ("MAP" + std::to_string(i) + ".EGA")).string(); }
-    std::string output(int i) const {
-        return (dir / ("NEW" + std::to_string(i) + ".MAP")).string();
+    int convert(int i) const {
+        const std::string leaf = "NEW" + std::to_string(i) + ".MAP";
+        return regrid::convertMap(input(i), folder, leaf, (dir / leaf).string());
     }
 };
 
 void BM_ConvertWorldMap(benchmark::State& state) {
     const Scratch scratch(1);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(regrid::convertMap(scratch.input(0), scratch.output(0)));
+    for (auto _ : state) benchmark::DoNotOptimize(scratch.convert(0));
 }
 BENCHMARK(BM_ConvertWorldMap)->Unit(benchmark::kMillisecond);
 
 void BM_ConvertBatchOf100Maps(benchmark::State& state) {
     const Scratch scratch(100);
     for (auto _ : state)
-        for (int i = 0; i < 100; ++i)
-            benchmark::DoNotOptimize(regrid::convertMap(scratch.input(i), scratch.output(i)));
+        for (int i = 0; i < 100; ++i) benchmark::DoNotOptimize(scratch.convert(i));
 }
 BENCHMARK(BM_ConvertBatchOf100Maps)->Unit(benchmark::kMillisecond);
 

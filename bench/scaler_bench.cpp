@@ -72,7 +72,7 @@ void BM_ReplaceWallpaper(benchmark::State& state) {
     const std::string path = "/tmp/quivenal-wallpaper-bench-" + std::to_string(getpid()) + ".png";
     std::string error;
     for (auto _ : state)
-        benchmark::DoNotOptimize(platform::replacePng(path, typicalScreen(), size, error));
+        benchmark::DoNotOptimize(platform::writePng(path, typicalScreen(), error, size));
     std::remove(path.c_str());
 }
 BENCHMARK(BM_ReplaceWallpaper)->Unit(benchmark::kMillisecond);

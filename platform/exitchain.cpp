@@ -66,8 +66,11 @@ void halt(int code) {
 int runProgram(void (*body)()) {
     std::signal(SIGINT, onInterruptSignal);
     exitCode = 0;
+    int refusalCode = 0;
     try {
         body();
+    } catch (const HostRefusal& refusal) {
+        refusalCode = refusal.code;
     } catch (const HaltRequest& request) {
         exitCode = request.code;
     } catch (const RunError& error) {
@@ -83,7 +86,7 @@ int runProgram(void (*body)()) {
     failureNote.clear();
     if (platform::backend.closeDisplay != nullptr) platform::backend.closeDisplay();
     std::signal(SIGINT, SIG_DFL);
-    return exitCode & 0xFF;
+    return (refusalCode != 0 ? refusalCode : exitCode) & 0xFF;
 }
 
 void requestUserBreak() {

@@ -16,8 +16,8 @@ using ExitHandler = void (*)();
 extern ExitHandler exitProc;
 extern int exitCode;
 
-// Runs a program body: catches RunError (exit code = its code), HaltRequest and the user
-// break, runs the exit chain exactly once, writes what the text screen holds to standard
+// Runs a program body: catches RunError (exit code = its code), HaltRequest, HostRefusal and
+// the user break, runs the exit chain exactly once, writes what the text screen holds to standard
 // output, closes the display and returns the exit code for main to return.
 int runProgram(void (*body)());
 

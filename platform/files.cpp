@@ -20,7 +20,7 @@ namespace {
 // The streams open now, so that closeAllFiles can end them even when their File is gone.
 struct OpenStream {
     std::FILE* stream;
-    std::string tempPath;
+    platform::NewFile newFile; // of a file being written
 };
 std::vector<OpenStream> openStreams;
 
@@ -45,28 +45,6 @@ int dosCodeOfErrno(int error, int fallback) {
     }
 }
 
-std::string reasonOfErrno(int error) {
-    switch (error) {
-    case ENOENT:
-        return "no such file";
-    case ENOTDIR:
-        return "no such directory";
-    case EACCES:
-    case EPERM:
-        return "permission denied";
-    case EROFS:
-        return "a read-only file system";
-    case ENAMETOOLONG:
-        return "a name longer than this system allows";
-    case ENOSPC:
-        return "the disk is full";
-    case EFBIG:
-        return "the file would outgrow the size limit";
-    default:
-        return std::strerror(error);
-    }
-}
-
 std::string lastFailure;
 
 int failed(int code, std::string why) {
@@ -82,26 +60,28 @@ std::string kindOfSpecialFile(const struct stat& info) {
     return "not a regular file";
 }
 
-mode_t currentUmask() {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return mask;
-}
-
 void track(File& file) {
-    openStreams.push_back({file.stream, file.tempPath});
+    openStreams.push_back({file.stream, file.newFile});
 }
 
 // The open succeeded: the file reads (or writes) the stream from now on.
 int adopt(File& file, std::FILE* stream, FileMode mode, const std::string& hostPath,
-          const std::string& tempPath) {
+          const platform::NewFile& newFile = {}) {
     file.stream = stream;
     file.mode = mode;
     file.hostPath = hostPath;
-    file.tempPath = tempPath;
+    file.newFile = newFile;
     track(file);
     lastFailure.clear();
     return 0;
+}
+
+// Closes an open stream; a file being written is thrown away.
+void endStream(std::FILE* stream, platform::NewFile& newFile) {
+    if (newFile.stream != nullptr)
+        platform::abandonNewFile(newFile);
+    else
+        std::fclose(stream);
 }
 
 FileMode readModeOf(FileMode mode) {
@@ -132,6 +112,28 @@ void requireOpen(const File& file, bool forInput) {
 }
 
 } // namespace
+
+std::string reasonOfErrno(int error) {
+    switch (error) {
+    case ENOENT:
+        return "no such file";
+    case ENOTDIR:
+        return "no such directory";
+    case EACCES:
+    case EPERM:
+        return "permission denied";
+    case EROFS:
+        return "a read-only file system";
+    case ENAMETOOLONG:
+        return "a name longer than this system allows";
+    case ENOSPC:
+        return "the disk is full";
+    case EFBIG:
+        return "the file would outgrow the size limit";
+    default:
+        return std::strerror(error);
+    }
+}
 
 int openRegularFile(const std::string& hostPath, std::FILE*& stream, std::string& why) {
     stream = nullptr;
@@ -197,15 +199,19 @@ int openForReading(File& file, std::string_view name, FileMode mode) {
         return failed(passedOver.front().code, passedOver.front().why);
     if (stream == nullptr)
         return failed(code, code == PathNotFound ? "no such directory" : "no such file");
-    return adopt(file, stream, readModeOf(mode), hostPath, "");
+    return adopt(file, stream, readModeOf(mode), hostPath);
 }
 
 bool isWriteProtected(const std::string& hostPath) {
+    return isWriteProtectedIn(AT_FDCWD, hostPath);
+}
+
+bool isWriteProtectedIn(int folder, const std::string& leaf) {
     struct stat info {};
-    if (::stat(hostPath.c_str(), &info) != 0) return false;
+    if (::fstatat(folder, leaf.c_str(), &info, 0) != 0) return false;
     // Root may write anything; a file that no one may write is still taken as protected.
     if (::geteuid() == 0) return (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
-    return ::faccessat(AT_FDCWD, hostPath.c_str(), W_OK, AT_EACCESS) != 0;
+    return ::faccessat(folder, leaf.c_str(), W_OK, AT_EACCESS) != 0;
 }
 
 int createForWriting(File& file, std::string_view name) {
@@ -223,33 +229,26 @@ int createForWriting(File& file, std::string_view name) {
 }
 
 int createHostFile(File& file, const std::string& hostPath) {
-    if (file.mode != FileMode::closed) abandonFile(file);
-    if (isDirectory(hostPath)) return failed(AccessDenied, "a directory, not a file");
-    if (isWriteProtected(hostPath)) return failed(AccessDenied, "write-protected");
     const std::size_t slash = hostPath.rfind('/');
-    const std::string hostDirectory =
-        slash == std::string::npos ? "." : hostPath.substr(0, slash + 1);
+    const std::string directory = slash == std::string::npos ? "." : hostPath.substr(0, slash + 1);
+    const int folder = platform::openFolder(directory);
+    if (folder < 0) return failed(dosCodeOfErrno(errno, AccessDenied), reasonOfErrno(errno));
     const std::string leaf = slash == std::string::npos ? hostPath : hostPath.substr(slash + 1);
+    const int code = createFileIn(file, folder, leaf, hostPath);
+    ::close(folder);
+    return code;
+}
 
-    // An unnamed file in the target's directory; a named temporary file where the file
-    // system has no unnamed ones.
-    std::string temp;
-    int descriptor = ::open(hostDirectory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
-    if (descriptor < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
-        temp = joinPath(hostDirectory, std::string(TemporaryPrefix) + leaf + ".XXXXXX");
-        descriptor = ::mkostemp(temp.data(), O_CLOEXEC);
-        // Keep the permissions a newly created file would get, not mkstemp's 0600.
-        if (descriptor >= 0) ::fchmod(descriptor, 0666 & ~currentUmask());
-    }
-    if (descriptor < 0) return failed(dosCodeOfErrno(errno, AccessDenied), reasonOfErrno(errno));
-    std::FILE* stream = ::fdopen(descriptor, "wb");
-    if (stream == nullptr) {
-        const int error = errno;
-        ::close(descriptor);
-        if (!temp.empty()) ::unlink(temp.c_str());
+int createFileIn(File& file, int folder, const std::string& leaf, const std::string& hostPath) {
+    if (file.mode != FileMode::closed) abandonFile(file);
+    struct stat info {};
+    if (::fstatat(folder, leaf.c_str(), &info, 0) == 0 && S_ISDIR(info.st_mode))
+        return failed(AccessDenied, "a directory, not a file");
+    if (isWriteProtectedIn(folder, leaf)) return failed(AccessDenied, "write-protected");
+    platform::NewFile newFile;
+    if (const int error = platform::createNewFile(folder, leaf, newFile))
         return failed(dosCodeOfErrno(error, AccessDenied), reasonOfErrno(error));
-    }
-    return adopt(file, stream, FileMode::writeRecords, hostPath, temp);
+    return adopt(file, newFile.stream, FileMode::writeRecords, hostPath, newFile);
 }
 
 int openHostFile(File& file, const std::string& hostPath, FileMode mode) {
@@ -257,7 +256,7 @@ int openHostFile(File& file, const std::string& hostPath, FileMode mode) {
     std::FILE* stream = nullptr;
     std::string why;
     if (const int code = openRegularFile(hostPath, stream, why)) return failed(code, why);
-    return adopt(file, stream, readModeOf(mode), hostPath, "");
+    return adopt(file, stream, readModeOf(mode), hostPath);
 }
 
 const std::string& lastOpenFailure() {
@@ -348,100 +347,35 @@ bool isAtEnd(File& file) {
     return c == 26;
 }
 
-namespace {
-
-// Gives a complete new file the old one's owner (where the host allows) and mode.
-void keepOwnerAndMode(int descriptor, const struct stat& old) {
-    const bool ownerKept = ::fchown(descriptor, old.st_uid, old.st_gid) == 0;
-    // Set-user and set-group bits only ever go with the owner they were set for.
-    const mode_t kept = old.st_mode & (ownerKept ? 07777 : 0777);
-    ::fchmod(descriptor, kept);
-}
-
-// Links an unnamed file under name; false with errno set when that fails.
-bool linkUnnamed(int descriptor, const std::string& name) {
-    if (::linkat(descriptor, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0) return true;
-    const std::string self = "/proc/self/fd/" + std::to_string(descriptor);
-    return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
-}
-
-// Puts a complete unnamed file in place: linked straight under its name when there is no file
-// there, else linked under a temporary name and renamed over the old file in one step.
-bool placeUnnamed(int descriptor, const std::string& hostPath, bool replacing) {
-    if (!replacing) {
-        if (linkUnnamed(descriptor, hostPath)) return true;
-        if (errno != EEXIST) return false;
-    }
-    const std::size_t slash = hostPath.rfind('/');
-    const std::string directory = slash == std::string::npos ? "" : hostPath.substr(0, slash + 1);
-    const std::string leaf = slash == std::string::npos ? hostPath : hostPath.substr(slash + 1);
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::string temp = directory + std::string(TemporaryPrefix) + leaf + "." +
-                                 std::to_string(::getpid()) + "." + std::to_string(attempt);
-        if (!linkUnnamed(descriptor, temp)) {
-            if (errno == EEXIST) continue;
-            return false;
-        }
-        if (std::rename(temp.c_str(), hostPath.c_str()) == 0) return true;
-        const int error = errno;
-        ::unlink(temp.c_str());
-        errno = error;
-        return false;
-    }
-    return false;
-}
-
-} // namespace
-
 void closeFile(File& file) {
     if (file.mode == FileMode::closed || file.stream == nullptr || !isTracked(file)) {
         file = File{};
         return;
     }
     untrack(file);
-    const bool writing = file.mode == FileMode::writeRecords;
     const std::string hostPath = file.hostPath;
-    const std::string tempPath = file.tempPath;
+    platform::NewFile newFile = file.newFile;
     std::FILE* stream = file.stream;
+    const bool isWriting = file.mode == FileMode::writeRecords;
     file = File{};
-    if (!writing) {
+    if (!isWriting) {
         std::fclose(stream);
         return;
     }
-    // A file that replaces another takes over its owner and mode, and is on disk before it
-    // takes the old one's place, so a crash leaves one of the two whole; a new file needs no
-    // such wait.
-    const int descriptor = ::fileno(stream);
-    struct stat target {};
-    const bool replacing = ::stat(hostPath.c_str(), &target) == 0 && S_ISREG(target.st_mode);
-    if (replacing) keepOwnerAndMode(descriptor, target);
-    bool isWritten = std::fflush(stream) == 0 && (!replacing || ::fsync(descriptor) == 0);
-    if (isWritten && tempPath.empty()) isWritten = placeUnnamed(descriptor, hostPath, replacing);
-    const int error = errno;
-    isWritten = std::fclose(stream) == 0 && isWritten;
-    if (isWritten && !tempPath.empty())
-        isWritten = std::rename(tempPath.c_str(), hostPath.c_str()) == 0;
-    if (!isWritten) {
-        if (!tempPath.empty()) ::unlink(tempPath.c_str());
+    if (const int error = platform::completeNewFile(newFile))
         fail(DiskWriteError, hostPath + ": cannot write: " + reasonOfErrno(error));
-    }
 }
 
 void abandonFile(File& file) {
     if (file.stream != nullptr && isTracked(file)) {
         untrack(file);
-        std::fclose(file.stream);
-        if (file.mode == FileMode::writeRecords && !file.tempPath.empty())
-            ::unlink(file.tempPath.c_str());
+        endStream(file.stream, file.newFile);
     }
     file = File{};
 }
 
 void closeAllFiles() {
-    for (const OpenStream& open : openStreams) {
-        std::fclose(open.stream);
-        if (!open.tempPath.empty()) ::unlink(open.tempPath.c_str());
-    }
+    for (OpenStream& open : openStreams) endStream(open.stream, open.newFile);
     openStreams.clear();
 }
 

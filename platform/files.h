@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/newfile.h"
 #include "platform/types.h"
 
 namespace dos {
@@ -33,12 +34,12 @@ enum class FileMode { closed, readRecords, writeRecords, readText };
 struct File {
     std::FILE* stream = nullptr;
     FileMode mode = FileMode::closed;
-    std::string hostPath; // the resolved host path of the file
-    std::string tempPath; // for writing without an unnamed file: the name renamed on close
+    std::string hostPath;      // the resolved host path of the file
+    platform::NewFile newFile; // for writing: the file being made, which owns the stream
 };
 
 // Names of files being written, where they need one, begin with this; never listed.
-constexpr std::string_view TemporaryPrefix = ".~part.";
+constexpr std::string_view TemporaryPrefix = platform::TemporaryPrefix;
 
 // Opening tests its own result: 0 when the file is open, else the DOS error code; then
 // lastOpenFailure() says why. Only regular files are opened for reading, and an open never
@@ -53,6 +54,9 @@ int createForWriting(File& file, std::string_view name);
 // path and no lookup without regard to case; nothing is said on standard error.
 int openHostFile(File& file, const std::string& hostPath, FileMode mode);
 int createHostFile(File& file, const std::string& hostPath);
+// The same for the entry leaf of a folder opened with platform::openFolder: written into that
+// folder whatever its path comes to name meanwhile. hostPath names the file in messages.
+int createFileIn(File& file, int folder, const std::string& leaf, const std::string& hostPath);
 
 // Why the last open or create above that failed did so, in a few words for a
 // message ("a FIFO, not a regular file"); empty after one that succeeded.
@@ -70,8 +74,12 @@ int openRegularFile(const std::string& hostPath, std::FILE*& stream, std::string
 int resolveName(std::string_view name, std::string& hostPath, bool& exists);
 
 // True when the user may not write the file at hostPath (as above, root only when it has no
-// write bit at all).
+// write bit at all), or at leaf in a folder opened with platform::openFolder.
 bool isWriteProtected(const std::string& hostPath);
+bool isWriteProtectedIn(int folder, const std::string& leaf);
+
+// A host error number in a few words for a message ("the disk is full").
+std::string reasonOfErrno(int error);
 
 // The same, raising the DOS error code as a run-time error (for callers that do not test).
 void openOrFail(File& file, std::string_view name, FileMode mode);

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <ctime>
 #include <sstream>
+#include <sys/stat.h>
 
 #include "platform/adapter.h"
 #include "platform/clock.h"
@@ -67,7 +68,7 @@ void runScriptStep() {
             advanceClock(command.seconds);
             break;
         case CommandKind::snap:
-            writeSnapshot(command.text, true);
+            snapFromScript(command.text, command.line);
             break;
         }
     }
@@ -146,7 +147,7 @@ void replaceWallpaper() {
     static ScreenPixels pixels;
     renderScreen(pixels);
     std::string error;
-    if (!replacePng(headlessState.snapshotPath, pixels, headlessState.pictureSize, error)) {
+    if (!writePng(headlessState.snapshotPath, pixels, error, headlessState.pictureSize)) {
         std::fprintf(stderr, "%s: %s\n", programCommandName().c_str(), error.c_str());
         throw dos::RunError(dos::DiskWriteError, error);
     }
@@ -161,7 +162,7 @@ void endOfPass() {
         return;
     }
     if (!headlessState.snapshotPath.empty()) {
-        writeSnapshot(headlessState.snapshotPath, false);
+        writeSnapshot(headlessState.snapshotPath);
         dos::halt(0);
     }
     if (headlessState.passesToWait > 0 && --headlessState.passesToWait > 0) return;
@@ -318,23 +319,56 @@ std::string parseScript(std::string_view text, const std::string& fileName,
     return {};
 }
 
-void writeSnapshot(const std::string& path, bool withText) {
-    static ScreenPixels pixels;
-    renderScreen(pixels);
-    std::string error;
-    const auto fail = [&error]() {
-        std::fprintf(stderr, "%s: %s\n", programCommandName().c_str(), error.c_str());
-        throw dos::RunError(dos::DiskWriteError, error);
-    };
-    if (!writePng(path, pixels, error, headlessState.pictureSize)) fail();
-    if (!withText || adapter::isGraphicsMode()) return;
-    std::string textPath = path;
+namespace {
+
+[[noreturn]] void failToWrite(const std::string& error) {
+    std::fprintf(stderr, "%s: %s\n", programCommandName().c_str(), error.c_str());
+    throw dos::RunError(dos::DiskWriteError, error);
+}
+
+// FILE.txt beside FILE.png.
+std::string textPathOf(const std::string& picturePath) {
+    std::string textPath = picturePath;
     const std::size_t dot = textPath.rfind('.');
     const std::size_t slash = textPath.find_last_of('/');
     if (dot != std::string::npos && (slash == std::string::npos || dot > slash))
         textPath.resize(dot);
-    textPath += ".txt";
-    if (!writeTextFile(textPath, textScreenAsUtf8(false), error)) fail();
+    return textPath + ".txt";
+}
+
+bool isSameFile(const std::string& a, const std::string& b) {
+    struct stat first {
+    }, second{};
+    return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 &&
+           first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
+} // namespace
+
+void writeSnapshot(const std::string& path) {
+    static ScreenPixels pixels;
+    renderScreen(pixels);
+    std::string error;
+    if (!writePng(path, pixels, error, headlessState.pictureSize)) failToWrite(error);
+}
+
+void snapFromScript(const std::string& path, int scriptLine) {
+    const std::string where = programCommandName() + ": " + headlessState.scriptPath + ":" +
+                              std::to_string(scriptLine) + ": ";
+    std::string error;
+    if (!canWritePicture(path, error)) {
+        std::fprintf(stderr, "%s%s\n", where.c_str(), error.c_str());
+        throw dos::HostRefusal{2};
+    }
+    writeSnapshot(path);
+    if (adapter::isGraphicsMode()) return;
+    const std::string textPath = textPathOf(path);
+    if (isSameFile(textPath, headlessState.scriptPath)) {
+        std::fprintf(stderr, "%s%s is the script being run, so the text screen is not written\n",
+                     where.c_str(), textPath.c_str());
+        return;
+    }
+    if (!writeTextFile(textPath, textScreenAsUtf8(false), error)) failToWrite(error);
 }
 
 void useWallpaper(int everySeconds) {

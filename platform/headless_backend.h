@@ -37,6 +37,7 @@ struct HeadlessState {
     std::size_t next = 0;             // the next command to run
     long passesToWait = 0;            // display passes still to end before the next command
     std::string snapshotPath;         // --snapshot: written at the first end of a pass
+    std::string scriptPath;           // --script, named in the messages of its commands
     PictureSize pictureSize;          // --size and --fill, for every picture written
     int everySeconds = 0;             // --every: the snapshot's beat
     bool isCatchingInterrupt = false; // --every: SIGINT stops the run as SIGTERM does
@@ -58,8 +59,13 @@ void useHeadless(std::vector<Command> script, std::string snapshotPath, bool isR
 // (once the first picture is made) SIGINT ends it with code 0 after a whole picture.
 void useWallpaper(int everySeconds);
 
-// Writes the screen on view as FILE.png (and, withText on the text screen, FILE.txt); says
-// why on standard error and raises run-time error 101 when it cannot.
-void writeSnapshot(const std::string& path, bool withText);
+// Writes the screen on view as FILE.png; says why on standard error and raises run-time
+// error 101 when it cannot.
+void writeSnapshot(const std::string& path);
+
+// The script's snap on line scriptLine: FILE.png, and on the text screen FILE.txt too unless
+// that is the script itself. A folder that takes no pictures ends the run with code 2, the
+// line named.
+void snapFromScript(const std::string& path, int scriptLine);
 
 } // namespace platform::headless

@@ -1,18 +1,20 @@
 #include "platform/png.h"
 
+#include "platform/files.h"
+#include "platform/newfile.h"
 #include "platform/shared_library.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <functional>
 #include <png.h>
+#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -23,10 +25,6 @@ namespace {
 constexpr int BandRows = 64;
 constexpr std::size_t MaxPaletteColours = 256;
 constexpr uint32_t ColourBits = 0xFFFFFF;
-
-std::string failureText(const std::string& path) {
-    return "cannot write " + path + ": " + std::strerror(errno);
-}
 
 // The picture's rows of 0xRRGGBB pixels: the screen's own, or made a band at a time.
 struct PictureRows {
@@ -93,6 +91,7 @@ struct PngLibrary {
     decltype(&::png_create_info_struct) createInfoStruct = nullptr;
     decltype(&::png_destroy_write_struct) destroyWriteStruct = nullptr;
     decltype(&::png_set_longjmp_fn) setLongjmpFn = nullptr;
+    decltype(&::png_longjmp) longjmp = nullptr;
     decltype(&::png_init_io) initIo = nullptr;
     decltype(&::png_set_IHDR) setIhdr = nullptr;
     decltype(&::png_set_PLTE) setPlte = nullptr;
@@ -116,6 +115,7 @@ bool loadPngLibrary() {
                                {png.createInfoStruct, "png_create_info_struct"},
                                {png.destroyWriteStruct, "png_destroy_write_struct"},
                                {png.setLongjmpFn, "png_set_longjmp_fn"},
+                               {png.longjmp, "png_longjmp"},
                                {png.initIo, "png_init_io"},
                                {png.setIhdr, "png_set_IHDR"},
                                {png.setPlte, "png_set_PLTE"},
@@ -136,20 +136,39 @@ std::string missingLibraryText(const std::string& path) {
     return "cannot write " + path + ": " + PngLibraryName + " cannot be opened";
 }
 
+// What libpng said when it gave up, for the one line that reports the failure.
+struct PngFailure {
+    char message[128] = "";
+    int error = 0; // errno when libpng gave up
+};
+PngFailure pngFailure;
+
+extern "C" void onPngError(png_structp writer, png_const_charp message) {
+    pngFailure.error = errno;
+    std::snprintf(pngFailure.message, sizeof pngFailure.message, "%s", message);
+    png.longjmp(writer, 1);
+}
+
+// Writing raises no warning that a user could act on.
+extern "C" void onPngWarning(png_structp, png_const_charp) {}
+
 // libpng reports errors by longjmp; this keeps the jump away from C++ objects: rowAt fills
-// and returns one encoded row, and has returned whenever libpng runs.
-bool encode(std::FILE* stream, const Encoding& encoding,
-            const std::function<png_bytep(int)>& rowAt) {
-    png_structp writer = png.createWriteStruct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    if (writer == nullptr) return false;
+// and returns one encoded row, and has returned whenever libpng runs. "" or the cause.
+std::string encode(std::FILE* stream, const Encoding& encoding,
+                   const std::function<png_bytep(int)>& rowAt) {
+    pngFailure = PngFailure{};
+    png_structp writer =
+        png.createWriteStruct(PNG_LIBPNG_VER_STRING, nullptr, onPngError, onPngWarning);
+    if (writer == nullptr) return "libpng cannot start";
     png_infop info = png.createInfoStruct(writer);
     if (info == nullptr) {
         png.destroyWriteStruct(&writer, nullptr);
-        return false;
+        return "libpng cannot start";
     }
     if (setjmp(*png.setLongjmpFn(writer, longjmp, sizeof(jmp_buf)))) {
         png.destroyWriteStruct(&writer, &info);
-        return false;
+        return pngFailure.error != 0 ? dos::reasonOfErrno(pngFailure.error)
+                                     : std::string(pngFailure.message);
     }
     png.initIo(writer, stream);
     if (encoding.isPalette) {
@@ -169,11 +188,11 @@ bool encode(std::FILE* stream, const Encoding& encoding,
     for (int y = 0; y < encoding.height; ++y) png.writeRow(writer, rowAt(y));
     png.writeEnd(writer, nullptr);
     png.destroyWriteStruct(&writer, &info);
-    return true;
+    return {};
 }
 
-// Encodes the picture into an open stream.
-bool writeStream(std::FILE* stream, const ScreenPixels& pixels, const PictureSize& size) {
+// Encodes the picture into an open stream; "" or the cause of a failure.
+std::string writeStream(std::FILE* stream, const ScreenPixels& pixels, const PictureSize& size) {
     PictureRows rows(pixels, size);
     std::vector<uint32_t> colours;
     std::unordered_map<uint32_t, uint8_t> indexes;
@@ -230,6 +249,43 @@ std::string baseNameOf(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+std::string folderProblem(const std::string& folder, int error) {
+    std::string cause = dos::reasonOfErrno(error);
+    if (error == ENOENT) cause = "no such folder";
+    if (error == ENOTDIR) cause = "not a folder";
+    return "cannot write in " + folder + ": " + cause;
+}
+
+// Takes away what killed runs left in a folder, once a run, before the first file written there.
+void removeLeftoversOnce(int folder) {
+    static std::set<std::pair<dev_t, ino_t>> cleaned;
+    struct stat info {};
+    if (::fstat(folder, &info) == 0 && cleaned.emplace(info.st_dev, info.st_ino).second)
+        removeLeftovers(folder);
+}
+
+// Writes the file at path whole with write, which returns "" or the cause of a failure;
+// first takes away what killed runs left in the folder. "" or the line that says why not.
+std::string writeWhole(const std::string& path,
+                       const std::function<std::string(std::FILE*)>& write) {
+    const int folder = openFolder(folderOf(path));
+    if (folder < 0) return folderProblem(folderOf(path), errno);
+    removeLeftoversOnce(folder);
+    NewFile file;
+    const int createError = createNewFile(folder, baseNameOf(path), file);
+    ::close(folder);
+    if (createError != 0) return folderProblem(folderOf(path), createError);
+    errno = 0;
+    const std::string cause = write(file.stream);
+    if (!cause.empty()) {
+        abandonNewFile(file);
+        return "cannot write " + path + ": " + cause;
+    }
+    if (const int error = completeNewFile(file))
+        return "cannot write " + path + ": " + dos::reasonOfErrno(error);
+    return {};
+}
+
 } // namespace
 
 bool isPngName(const std::string& path) {
@@ -245,88 +301,34 @@ bool writePng(const std::string& path, const ScreenPixels& pixels, std::string& 
         error = missingLibraryText(path);
         return false;
     }
-    std::FILE* stream = std::fopen(path.c_str(), "wb");
-    if (stream == nullptr) {
-        error = failureText(path);
-        return false;
-    }
-    const bool encoded = writeStream(stream, pixels, size);
-    const bool closed = std::fclose(stream) == 0;
-    if (!encoded || !closed) {
-        error = "cannot write " + path;
-        std::remove(path.c_str());
-        return false;
-    }
-    return true;
+    error = writeWhole(path, [&](std::FILE* stream) { return writeStream(stream, pixels, size); });
+    return error.empty();
 }
 
-// A new private file beside path; -1 with errno when the folder takes none.
-int createTemporaryBeside(const std::string& path, std::string& temporary) {
-    // A hidden name in the same folder: the rename cannot cross file systems, and folder
-    // watchers and wild cards pass it by.
-    temporary = folderOf(path) + "/." + baseNameOf(path) + ".XXXXXX";
-    return ::mkstemp(temporary.data());
-}
-
-bool canReplacePng(const std::string& path, std::string& error) {
+bool canWritePicture(const std::string& path, std::string& error) {
     struct stat info {};
     if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
         error = path + " is not a regular file";
         return false;
     }
-    std::string temporary;
-    const int descriptor = createTemporaryBeside(path, temporary);
-    if (descriptor < 0) {
-        error = "cannot write in " + folderOf(path) + ": " + std::strerror(errno);
+    const int folder = openFolder(folderOf(path));
+    NewFile file;
+    const int problem = folder < 0 ? errno : createNewFile(folder, baseNameOf(path), file);
+    if (folder >= 0) ::close(folder);
+    if (problem != 0) {
+        error = folderProblem(folderOf(path), problem);
         return false;
     }
-    ::close(descriptor);
-    ::unlink(temporary.c_str());
-    return true;
-}
-
-bool replacePng(const std::string& path, const ScreenPixels& pixels, const PictureSize& size,
-                std::string& error) {
-    if (!loadPngLibrary()) {
-        error = missingLibraryText(path);
-        return false;
-    }
-    std::string temporary;
-    const int descriptor = createTemporaryBeside(path, temporary);
-    if (descriptor < 0) {
-        error = "cannot write a temporary file in " + folderOf(path) + ": " + std::strerror(errno);
-        return false;
-    }
-    // mkstemp makes the file private; the picture gets the mode any new file gets.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(descriptor, 0666 & ~mask);
-    std::FILE* stream = ::fdopen(descriptor, "wb");
-    if (stream == nullptr) ::close(descriptor);
-    const bool isWritten = stream != nullptr && writeStream(stream, pixels, size) &&
-                           std::fflush(stream) == 0 && ::fsync(::fileno(stream)) == 0;
-    const bool isClosed = stream != nullptr && std::fclose(stream) == 0;
-    if (!isWritten || !isClosed || std::rename(temporary.c_str(), path.c_str()) != 0) {
-        error = failureText(path);
-        ::unlink(temporary.c_str());
-        return false;
-    }
+    abandonNewFile(file);
     return true;
 }
 
 bool writeTextFile(const std::string& path, const std::string& text, std::string& error) {
-    std::FILE* stream = std::fopen(path.c_str(), "wb");
-    if (stream == nullptr) {
-        error = failureText(path);
-        return false;
-    }
-    const bool written = std::fwrite(text.data(), 1, text.size(), stream) == text.size();
-    if (std::fclose(stream) != 0 || !written) {
-        error = "cannot write " + path;
-        std::remove(path.c_str());
-        return false;
-    }
-    return true;
+    error = writeWhole(path, [&](std::FILE* stream) {
+        const bool isWritten = std::fwrite(text.data(), 1, text.size(), stream) == text.size();
+        return isWritten ? std::string() : dos::reasonOfErrno(errno);
+    });
+    return error.empty();
 }
 
 } // namespace platform

@@ -12,17 +12,17 @@ namespace platform {
 // Whether a file name ends in ".png", in any case.
 bool isPngName(const std::string& path);
 
-// False, with a message in error, when the file cannot be written (nothing is left behind).
-// The picture is a palette PNG while it has at most 256 colours, else truecolour.
+// Writes the picture as path, whole: it has no name until it is complete and then takes the
+// place of whatever entry path names (a link is replaced, never written through), so a
+// reader only ever sees a whole picture and a failure leaves the old file as it was. False,
+// with one line that names the file or its folder and the cause in error. The picture is a
+// palette PNG while it has at most 256 colours, else truecolour.
 bool writePng(const std::string& path, const ScreenPixels& pixels, std::string& error,
               const PictureSize& size = {});
-// The same, written beside path under a temporary name and then renamed over it, so that a
-// reader of path only ever sees a whole picture.
-bool replacePng(const std::string& path, const ScreenPixels& pixels, const PictureSize& size,
-                std::string& error);
-// Whether replacePng can work on path: its folder takes new files and path is not there or
-// a regular file. Says why not in error.
-bool canReplacePng(const std::string& path, std::string& error);
+// Whether pictures can be written as path: its folder is there and takes new files, and path
+// is not there or a regular file (or a link to one). Says why not in error.
+bool canWritePicture(const std::string& path, std::string& error);
+// Writes a text file whole, as writePng writes a picture.
 bool writeTextFile(const std::string& path, const std::string& text, std::string& error);
 
 } // namespace platform

@@ -3,6 +3,7 @@
 #include "platform/run.h"
 
 #include <cctype>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -80,6 +81,9 @@ std::string programTitle() {
 
 int start(int argc, char** argv, const ProgramInfo& info) {
     programName = info.name;
+    // A write past the file size limit then fails with EFBIG and is reported as any failed
+    // write is, instead of killing the program without a word.
+    std::signal(SIGXFSZ, SIG_IGN);
     const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
     HostOptions options;
     std::vector<std::string> programParameters;
@@ -119,10 +123,11 @@ int start(int argc, char** argv, const ProgramInfo& info) {
                              directory.c_str());
                 return 2;
             }
-    if (options.everySeconds > 0) {
-        std::string wallpaperError;
-        if (!canReplacePng(options.snapshotPath, wallpaperError)) {
-            std::fprintf(stderr, "%s: --every: %s\n", info.name, wallpaperError.c_str());
+    if (!options.snapshotPath.empty()) {
+        std::string pictureError;
+        if (!canWritePicture(options.snapshotPath, pictureError)) {
+            std::fprintf(stderr, "%s: %s: %s\n", info.name,
+                         options.everySeconds > 0 ? "--every" : "--snapshot", pictureError.c_str());
             return 2;
         }
     }
@@ -186,6 +191,7 @@ int start(int argc, char** argv, const ProgramInfo& info) {
     }
     headless::useHeadless(std::move(script), options.snapshotPath, true);
     headless::headlessState.pictureSize = options.size;
+    headless::headlessState.scriptPath = options.scriptPath;
     if (options.everySeconds > 0) {
         headless::useWallpaper(options.everySeconds);
         // A wallpaper keeps time: a set clock runs on from where it was set.

@@ -60,6 +60,13 @@ struct HaltRequest {
     int code;
 };
 
+// The host's refusal of what it was asked while the program runs (a script's picture for a
+// folder that is not there), said on standard error already: the exit handlers see a normal
+// end, and the process ends with this code.
+struct HostRefusal {
+    int code;
+};
+
 } // namespace dos
 
 namespace bios {

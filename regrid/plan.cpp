@@ -6,6 +6,7 @@
 
 #include <compare>
 #include <map>
+#include <utility>
 
 #include "platform/pc.h"
 #include "regrid/regrid.h"
@@ -102,9 +103,20 @@ std::vector<Input> listInputs(const RegridState& s) {
     return inputs;
 }
 
+// The folder's descriptor, opened the first time the run names it.
+int outputFolder(OutputFolders& folders, const std::string& directory, const std::string& typed) {
+    const auto known = folders.byPath.find(directory);
+    if (known != folders.byPath.end()) return known->second;
+    const int folder = platform::openFolder(directory);
+    if (folder < 0)
+        refuse(dos::PathNotFound, typed, "no such directory (an output directory must exist)");
+    folders.byPath.emplace(directory, folder);
+    return folder;
+}
+
 // Where one input's output goes, checked: its directory exists and may be written in, and a
 // file there to be replaced is a regular file the user may write.
-PlannedMap planOutput(const RegridState& s, const Input& input) {
+PlannedMap planOutput(const RegridState& s, const Input& input, OutputFolders& folders) {
     PlannedMap map;
     map.inputName = s.inputPath + input.entryName;
     map.inputHost = input.hostPath;
@@ -129,19 +141,29 @@ PlannedMap planOutput(const RegridState& s, const Input& input) {
     // A new file gets the name the report shows; an existing one keeps its own.
     if (!exists) map.outputHost = map.outputHost.substr(0, start) + newLeaf;
     const std::string directory = start == 0 ? "." : map.outputHost.substr(0, start);
+    map.outputFolder = outputFolder(folders, directory, typed);
+    map.outputLeaf = map.outputHost.substr(start);
+    const char* leaf = map.outputLeaf.c_str();
     struct stat info {};
-    if (exists && ::stat(map.outputHost.c_str(), &info) == 0) {
+    if (exists && ::fstatat(map.outputFolder, leaf, &info, 0) == 0) {
         if (S_ISDIR(info.st_mode)) refuse(dos::AccessDenied, map.outputHost, "a directory");
         if (!S_ISREG(info.st_mode)) refuse(dos::AccessDenied, map.outputHost, "not a regular file");
-        if (dos::isWriteProtected(map.outputHost))
+        if (dos::isWriteProtectedIn(map.outputFolder, map.outputLeaf))
             refuse(dos::AccessDenied, map.outputHost, "write-protected, so not replaced");
     }
-    if (::faccessat(AT_FDCWD, directory.c_str(), W_OK | X_OK, AT_EACCESS) != 0)
+    if (::faccessat(map.outputFolder, ".", W_OK | X_OK, AT_EACCESS) != 0)
         refuse(dos::AccessDenied, map.outputHost, "no permission to write in its directory");
     return map;
 }
 
 } // namespace
+
+OutputFolders::OutputFolders(OutputFolders&& other) noexcept
+    : byPath(std::exchange(other.byPath, {})) {}
+
+OutputFolders::~OutputFolders() {
+    for (const auto& [path, folder] : byPath) ::close(folder);
+}
 
 bool isTooLongForHost(const std::string& name) {
     if (name.size() > MaxPathBytes) return true;
@@ -160,9 +182,11 @@ RunPlan planRun(const RegridState& state) {
     for (std::size_t i = 0; i < inputs.size(); ++i)
         inputAt.emplace(keyOf(inputs[i].hostPath, false), i);
     for (std::size_t i = 0; i < inputs.size(); ++i) {
-        PlannedMap map = planOutput(state, inputs[i]);
+        PlannedMap map = planOutput(state, inputs[i], plan.folders);
         struct stat info {};
-        const EntryKey key = keyOf(map.outputHost, ::lstat(map.outputHost.c_str(), &info) != 0);
+        const bool isNew =
+            ::fstatat(map.outputFolder, map.outputLeaf.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0;
+        const EntryKey key = keyOf(map.outputHost, isNew);
         const auto [earlier, isFirst] = outputAt.emplace(key, i);
         if (!isFirst)
             plan.conflicts.push_back(

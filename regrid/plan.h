@@ -4,6 +4,7 @@
 // directory that is not there.
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -16,7 +17,21 @@ struct PlannedMap {
     std::string inputName;  // as reported: the input path in capitals and the entry's name
     std::string outputName; // as reported
     std::string inputHost;  // the host file read
-    std::string outputHost; // the host file written (it may not exist yet)
+    std::string outputHost; // the host file written (it may not exist yet), for messages
+    int outputFolder = -1;  // the folder written in, opened when the run was planned
+    std::string outputLeaf; // the entry written in that folder
+};
+
+// The output folders of a run, each opened once when the run is planned, so that every map
+// goes to the folder checked, whatever its path comes to name meanwhile; closed with the plan.
+struct OutputFolders {
+    std::map<std::string, int> byPath; // a folder's host path, its descriptor
+    OutputFolders() = default;
+    OutputFolders(OutputFolders&& other) noexcept;
+    OutputFolders(const OutputFolders&) = delete;
+    OutputFolders& operator=(const OutputFolders&) = delete;
+    OutputFolders& operator=(OutputFolders&&) = delete;
+    ~OutputFolders();
 };
 
 // Two maps of a run that would meet in one file: the file, and what would happen there.
@@ -27,6 +42,7 @@ struct Conflict {
 struct RunPlan {
     std::vector<PlannedMap> maps; // in the order of the directory search
     std::vector<Conflict> conflicts;
+    OutputFolders folders;
 };
 
 // The longest name and path the host takes; longer ones are refused, never cut.

@@ -65,7 +65,8 @@ void convertPlanned(const PlannedMap& map) {
     if (s.wildInput) s.outputSpec = map.outputName;
     report("From " + s.inputSpec);
     report("To   " + s.outputSpec);
-    const int longestBlock = convertMap(map.inputHost, map.outputHost);
+    const int longestBlock =
+        convertMap(map.inputHost, map.outputFolder, map.outputLeaf, map.outputHost);
     if (longestBlock > MaxStagedBlockLength)
         warn(map.outputHost, "a plane block of " + std::to_string(longestBlock) +
                                  " bytes, over 32767: loaders with a 32 KB staging window "
@@ -89,9 +90,10 @@ void readInput(const std::string& inputHost, mapfile::MapHeader& header) {
     dos::closeFile(input);
 }
 
-void writeOutput(const std::string& outputHost, const mapfile::MapHeader& header, int& longest) {
+void writeOutput(int outputFolder, const std::string& outputLeaf, const std::string& outputHost,
+                 const mapfile::MapHeader& header, int& longest) {
     dos::File output;
-    if (const int code = dos::createHostFile(output, outputHost))
+    if (const int code = dos::createFileIn(output, outputFolder, outputLeaf, outputHost))
         throw dos::RunError(code, outputHost + ": " + dos::lastOpenFailure());
     try {
         longest = mapfile::writeMapPlanes(output);
@@ -144,7 +146,8 @@ std::string wildOutputName(std::string_view entryName, std::string_view outputPa
     return name + std::string(outputExt);
 }
 
-int convertMap(const std::string& inputHost, const std::string& outputHost) {
+int convertMap(const std::string& inputHost, int outputFolder, const std::string& outputLeaf,
+               const std::string& outputHost) {
     RegridState& s = regridState;
     ega::enterGraphics();
     mapfile::MapHeader header;
@@ -161,7 +164,7 @@ int convertMap(const std::string& inputHost, const std::string& outputHost) {
         mapfile::setHeaderField(header, mapfile::MarkerField, "!1");
     }
     int longestBlock = 0;
-    writeOutput(outputHost, header, longestBlock);
+    writeOutput(outputFolder, outputLeaf, outputHost, header, longestBlock);
     ega::leaveGraphics();
     return longestBlock;
 }
@@ -218,6 +221,7 @@ void runRegrid() {
     try {
         const RunPlan plan = planRun(s);
         if (!plan.conflicts.empty()) endWithConflicts(plan.conflicts);
+        for (const auto& [path, folder] : plan.folders.byPath) platform::removeLeftovers(folder);
         if (plan.maps.empty()) warn(s.typedInputSpec, "no file matches, so nothing was converted");
         for (const PlannedMap& map : plan.maps) convertPlanned(map);
     } catch (const dos::RunError& error) {

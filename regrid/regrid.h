@@ -54,12 +54,14 @@ std::string wildOutputName(std::string_view entryName, std::string_view outputPa
 // The kind a normalised marker names: "!1", "!N", or else "Quivenal 0".
 int formatOfMarker(std::string_view marker);
 
-// One map, host file to host file: decoded into page 0 and checked as the clock's loader reads
+// One map, host file to the entry outputLeaf of the folder outputFolder (named outputHost in
+// messages): decoded into page 0 and checked as the clock's loader reads
 // it, its header normalised, recoloured when it is of the old kind, and written (a replaced
 // file is put in place only when complete). Sets the formats in regridState; returns the
 // longest plane block written. A failure is a dos::RunError whose text names the file and the
 // cause: 100 for an input that is not a map (its planes end early, or its bounds make no map).
-int convertMap(const std::string& inputHost, const std::string& outputHost);
+int convertMap(const std::string& inputHost, int outputFolder, const std::string& outputLeaf,
+               const std::string& outputHost);
 
 // The whole run on dos::paramStr(1..paramCount()): the report, the plan of every input and
 // output, and the conversions. Ends through dos::halt with 1 for the usage text and for a plan

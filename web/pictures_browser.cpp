@@ -25,12 +25,7 @@ bool writePng(const std::string&, const ScreenPixels&, std::string& error, const
     return false;
 }
 
-bool replacePng(const std::string&, const ScreenPixels&, const PictureSize&, std::string& error) {
-    error = NoFiles;
-    return false;
-}
-
-bool canReplacePng(const std::string&, std::string& error) {
+bool canWritePicture(const std::string&, std::string& error) {
     error = NoFiles;
     return false;
 }

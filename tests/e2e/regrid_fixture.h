@@ -158,14 +158,16 @@ class RegridRun : public ::testing::Test {
     void TearDown() override { fs::remove_all(base); }
 
     // Runs build/regrid in the work directory (ended after a minute, should it ever hang);
-    // `limit` is a shell prefix such as "ulimit -f 40;".
-    RegridResult regrid(const std::vector<std::string>& arguments, const std::string& limit = "") {
-        return regridIn(work, arguments, limit);
+    // `limit` is a shell prefix such as "ulimit -f 40;", `tracer` a command that runs it, such
+    // as "strace -f -o /dev/null".
+    RegridResult regrid(const std::vector<std::string>& arguments, const std::string& limit = "",
+                        const std::string& tracer = "") {
+        return regridIn(work, arguments, limit, tracer);
     }
     RegridResult regridIn(const fs::path& directory, const std::vector<std::string>& arguments,
-                          const std::string& limit = "") {
+                          const std::string& limit = "", const std::string& tracer = "") {
         std::string command = "cd " + shellQuoted(directory.string()) + " && " + limit +
-                              " exec timeout -k 5 60 " +
+                              " exec timeout -k 5 60 " + tracer + " " +
                               shellQuoted(std::string(QUIVENAL_BINARY_DIR) + "/regrid");
         for (const auto& a : arguments) command += " " + shellQuoted(a);
         command += " > " + shellQuoted((base / "stdout").string()) + " 2> " +

@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "e2e/regrid_fixture.h"
+#include "support/support.h"
 
 namespace {
 
@@ -193,6 +194,32 @@ TEST_F(RegridSafety, EachFaultEndsWithAClearMessageAndLeavesTheOtherFiles) {
          0,
          {},
          [&](DirectoryState& s) { s["MAP1.EGA"].bytes = maps.converted; }},
+        {"a set-user, set-group map loses those bits",
+         [&] { put("MAP1.EGA", maps.oldKind, 06755); },
+         {"MAP1.EGA", "MAP1.EGA"},
+         0,
+         {},
+         [&](DirectoryState& s) {
+             s["MAP1.EGA"] = {maps.converted, S_IFREG | 0755};
+         }},
+        {"a link to a set-user file is replaced by a new file",
+         [&] {
+             put("MAP1.EGA", maps.oldKind), put("SUID", maps.newKind, 04755);
+             fs::create_directories(work / "OUT");
+             fs::create_symlink("../SUID", work / "OUT/MAP1.EGA");
+         },
+         {"MAP1.EGA", "OUT/MAP1.EGA"},
+         0,
+         {},
+         [&](DirectoryState& s) {
+             s["OUT/MAP1.EGA"] = {maps.converted, newFileMode()};
+         }},
+        {"a name as long as the host takes converted onto itself",
+         [&] { put(std::string(251, 'n') + ".EGA", maps.oldKind); },
+         {std::string(251, 'n') + ".EGA", std::string(251, 'n') + ".EGA"},
+         0,
+         {},
+         [&](DirectoryState& s) { s[std::string(251, 'n') + ".EGA"].bytes = maps.converted; }},
         {"a plain name that is not there",
          [&] { put("MAP1.EGA", maps.oldKind); },
          {"NOPE.EGA", "X.EGA"},
@@ -263,16 +290,18 @@ TEST_F(RegridSafety, EachFaultEndsWithAClearMessageAndLeavesTheOtherFiles) {
          [&](DirectoryState& s) {
              s["OUT/A.EGA"] = {maps.converted, newFileMode()};
          }},
-        {"what a killed run left",
+        {"what a killed run left, removed from the folder written in",
          [&] {
              put("MAP1.EGA", maps.oldKind);
              put(std::string(dos::TemporaryPrefix) + "MAP1.EGA.4321",
                  Bytes(maps.converted.begin(), maps.converted.begin() + 300), 0600);
+             put("OTHER/" + std::string(dos::TemporaryPrefix) + "MAP1.EGA.4321", maps.newKind);
          },
-         {"*.*", "*.NEW"},
+         {"*.E*", "*.NEW"},
          0,
          {},
          [&](DirectoryState& s) {
+             s.erase(std::string(dos::TemporaryPrefix) + "MAP1.EGA.4321");
              s["MAP1.NEW"] = {maps.converted, newFileMode()};
          }},
     };
@@ -382,12 +411,16 @@ std::vector<std::string> killAndCheck(const fs::path& root, bool inPlace, long d
     for (int n = 0; n < KilledRunMaps; ++n)
         if (readBytes((inPlace ? in : out) / mapName(n)) != maps.converted)
             problems.push_back("after the following run " + mapName(n) + " is not converted");
+    // The following run takes away what the killed one left in the folder it writes to.
+    for (const auto& entry : fs::directory_iterator(inPlace ? in : out))
+        if (entry.path().filename().string().starts_with(dos::TemporaryPrefix))
+            problems.push_back("left after the following run: " + entry.path().filename().string());
     return problems;
 }
 
 // A run killed at any moment leaves every map whole: the original or its complete conversion
-// under each final name, and nothing that a later run over "*.*" trips over. The runs are in
-// memory where the host has it (a replace waits for the disk), a few at a time.
+// under each final name, and nothing that a later run over "*.*" trips over or leaves. The runs are
+// in memory where the host has it (a replace waits for the disk), a few at a time.
 TEST_F(RegridSafety, AKilledRunLeavesEveryMapWhole) {
     constexpr int KillCount = 20, AtATime = 5;
     const Maps maps = makeMaps(base / "scratch");
@@ -465,7 +498,7 @@ TEST_F(RegridSafety, AFullDiskLosesNothing) {
         expected[inPlace ? "A.EGA" : "OUT/A.EGA"] = {
             maps.converted, inPlace ? expected["A.EGA"].mode : newFileMode()};
         const RegridResult run =
-            regrid({"*.EGA", inPlace ? "*.EGA" : "OUT/*.EGA"}, "ulimit -f 64; trap '' XFSZ;");
+            regrid({"*.EGA", inPlace ? "*.EGA" : "OUT/*.EGA"}, "ulimit -f 64;");
         EXPECT_EQ(run.exitCode, 101) << run.output;
         EXPECT_EQ(run.errors,
                   (std::vector<std::string>{
@@ -477,6 +510,59 @@ TEST_F(RegridSafety, AFullDiskLosesNothing) {
         const RegridResult roomy = regrid({"*.EGA", inPlace ? "*.EGA" : "OUT/*.EGA"});
         EXPECT_EQ(roomy.exitCode, 0) << roomy.output;
     }
+}
+
+// strace with a fault injected into the run, or "" when the machine has no strace.
+std::string stracing(const std::string& injection) {
+    const std::string strace = testsupport::findOnPath("strace");
+    return strace.empty() ? "" : strace + " -f -o /dev/null " + injection;
+}
+
+// A run killed between linking a complete map and renaming it over the old one leaves it under
+// a temporary name, which the next run that writes in that folder takes away.
+TEST_F(RegridSafety, WhatAKilledRunLeftGoesWithTheNextRun) {
+    const std::string tracer =
+        stracing("-e trace=rename,renameat,renameat2 "
+                 "-e inject=rename,renameat,renameat2:signal=SIGKILL:when=3");
+    SKIP_OR_FAIL_UNLESS(!tracer.empty(), "strace is not installed");
+    const Maps maps = makeMaps(base / "scratch");
+    for (const char* name : {"MAP1.EGA", "MAP2.EGA", "MAP3.EGA", "MAP4.EGA"})
+        put(name, maps.oldKind);
+    const RegridResult killed = regrid({"MAP*.EGA", "*.EGA"}, "", tracer);
+    EXPECT_EQ(killed.exitCode, 128 + SIGKILL) << killed.output;
+    const auto isLeftover = [](const std::string& name) {
+        return name.starts_with(dos::TemporaryPrefix);
+    };
+    const std::set<std::string> left = names(work);
+    EXPECT_EQ(std::count_if(left.begin(), left.end(), isLeftover), 1) << describe(stateOf(work));
+    const RegridResult next = regrid({"MAP*.EGA", "*.EGA"});
+    EXPECT_EQ(next.exitCode, 0) << next.output;
+    EXPECT_EQ(names(work), (std::set<std::string>{"MAP1.EGA", "MAP2.EGA", "MAP3.EGA", "MAP4.EGA"}));
+}
+
+// Every map goes into the output folder checked when the run was planned: a folder put in its
+// place while the batch runs (here a link to another one) receives nothing.
+TEST_F(RegridSafety, AFolderSwappedDuringTheRunReceivesNothing) {
+    // Each link of a map into place is followed by half a second's rest, time to swap.
+    const std::string tracer = stracing("-e trace=linkat -e inject=linkat:delay_exit=500000");
+    SKIP_OR_FAIL_UNLESS(!tracer.empty(), "strace is not installed");
+    const Maps maps = makeMaps(base / "scratch");
+    for (const char* name : {"A.EGA", "B.EGA", "C.EGA"}) put(name, maps.oldKind);
+    fs::create_directories(work / "OUT");
+    fs::create_directories(work / "OTHER");
+    auto run = std::async(std::launch::async, [&] {
+        return regrid({"*.EGA", "OUT/*.EGA"}, "", tracer);
+    });
+    const auto start = std::chrono::steady_clock::now();
+    while (!fs::exists(work / "OUT/A.EGA") &&
+           std::chrono::steady_clock::now() - start < std::chrono::seconds(20))
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    fs::rename(work / "OUT", work / "PLANNED");
+    fs::create_directory_symlink("OTHER", work / "OUT");
+    const RegridResult result = run.get();
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    EXPECT_EQ(names(work / "PLANNED"), (std::set<std::string>{"A.EGA", "B.EGA", "C.EGA"}));
+    EXPECT_EQ(names(work / "OTHER"), std::set<std::string>{});
 }
 
 } // namespace

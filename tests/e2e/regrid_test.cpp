@@ -344,7 +344,7 @@ TEST_F(RegridRun, AnInterruptedReplaceLeavesTheOriginal) {
     writeMap(work / "OLD.EGA", stripes("!1"));
     const auto before = snapshot();
     for (const char* output : {"MAP1.EGA", "OLD.EGA"}) {
-        const RegridResult run = regrid({"MAP1.EGA", output}, "ulimit -f 64; trap '' XFSZ;");
+        const RegridResult run = regrid({"MAP1.EGA", output}, "ulimit -f 64;");
         EXPECT_EQ(run.exitCode, 101) << output << "\n" << run.output;
         EXPECT_TRUE(saysError(run, "Abnormal end to Regrid, Error 101, Disk write error"))
             << run.output;

@@ -205,7 +205,8 @@ TEST_F(DemoRunTest, EndsAreReportedWithTheirCodes) {
         {"key e\n", 5, "demo: abnormal end, code 5\n"},
         {"key Esc\npasses 2\n", 0, "demo: done after 2 passes\n"},
         {"# used up at once\n", 0, ""},
-        {"snap no/such/dir/x.png\n", 101, "demo: abnormal end, code 101\n"},
+        // refused by the host, with the line named: no abnormal end
+        {"snap no/such/dir/x.png\n", 2, ""},
         // the pointer mode ends on the button its first read finds; one pass goes by before
         // "q" comes
         {"key p\nmouse 5 5\nmouse 5 5 right\npasses 1\nkey q\n", 0, "demo: done after 5 passes\n"},

@@ -99,7 +99,7 @@ TEST_F(ScreenTest, PngFilesHoldTheScreenAndFailuresLeaveNothing) {
     EXPECT_EQ(image.at(639, 9), platform::paletteColour(adapter::DefaultPalette[4]));
     EXPECT_EQ(image.at(0, 10), 0x000000u);
     EXPECT_FALSE(platform::writePng(dir.file("no/such/dir/x.png"), pixels, error));
-    EXPECT_NE(error.find("no/such/dir/x.png"), std::string::npos);
+    EXPECT_EQ(error, "cannot write in " + dir.file("no/such/dir") + ": no such folder");
     EXPECT_EQ(dir.list(), std::vector<std::string>{"red.png"});
 }
 
