@@ -16,6 +16,8 @@ namespace {
 constexpr uint16_t MouseReset = 0;
 constexpr uint16_t MouseReadState = 3;
 constexpr uint16_t MouseSetPosition = 4;
+constexpr uint16_t MousePressData = 5;
+constexpr uint16_t MouseButtonCount = 3;
 constexpr uint16_t MouseHorizontalRange = 7;
 constexpr uint16_t MouseVerticalRange = 8;
 constexpr uint16_t MousePresent = 0xFFFF;
@@ -129,6 +131,14 @@ void initPointer() {
     pointerState.cursorX = 1;
     pointerState.cursorY = 0;
     pointerState.cursorShown = false;
+}
+
+void dropPendingPresses() {
+    if (pointerState.mouseState != MouseFound) return;
+    for (uint16_t button = 0; button < MouseButtonCount; ++button) {
+        mouse::Registers presses{MousePressData, button};
+        mouseCall(presses);
+    }
 }
 
 void hideCursor() {

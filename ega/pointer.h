@@ -24,6 +24,9 @@ void resetPointer(); // power-on state, mouse not probed (for tests)
 
 void initPointer();
 void pollPointer(int16_t& x, int16_t& y, uint16_t& buttons);
+// Forgets the button presses the driver has counted since its last read (a button held
+// down still shows): a tool starts with none pending. Waiting keys stay.
+void dropPendingPresses();
 void moveCursor(int16_t x, int16_t y);
 void hideCursor();
 void drawCursor();

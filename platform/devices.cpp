@@ -100,6 +100,17 @@ void interrupt(Registers& registers) {
         registers.cx = static_cast<uint16_t>(input.mouseX);
         registers.dx = static_cast<uint16_t>(input.mouseY);
         break;
+    case 5: {
+        // The presses of button bx (0 left, 1 right, 2 middle) since the last read, which
+        // this read forgets; it waits for nothing.
+        const auto button = static_cast<uint16_t>(1u << (registers.bx & 3));
+        registers.ax = input.mouseButtons;
+        registers.bx = (input.mouseButtonsPressed & button) != 0 ? 1 : 0;
+        input.mouseButtonsPressed &= static_cast<uint16_t>(~button);
+        registers.cx = static_cast<uint16_t>(input.mouseX);
+        registers.dx = static_cast<uint16_t>(input.mouseY);
+        break;
+    }
     case 4:
         input.mouseX = static_cast<int16_t>(registers.cx);
         input.mouseY = static_cast<int16_t>(registers.dx);

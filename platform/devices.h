@@ -42,7 +42,7 @@ struct Registers {
 // True when a driver is installed (the INT 33h vector is set).
 bool isDriverInstalled();
 // The driver call: function number in ax; 0 reset, 3 position and buttons, 4 set position,
-// 7 horizontal range, 8 vertical range.
+// 5 presses of one button since the last read, 7 horizontal range, 8 vertical range.
 void interrupt(Registers& registers);
 
 } // namespace mouse

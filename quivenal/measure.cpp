@@ -141,6 +141,8 @@ std::string formatAngle(double value, std::string_view letters) {
 }
 
 void measureDistances() {
+    // A click before the tool started (one that focused the window, say) is no command of it.
+    ega::dropPendingPresses();
     const ega::VideoAddress page0 = state.page0Address.value_or(ega::Page0Address);
     const ega::VideoAddress page1 = state.page1Address.value_or(ega::Page1Address);
     if (displaySwitch.shownPage == 0) ega::copyPage(page0, page1, 15);

@@ -205,6 +205,8 @@ int nextMapIndex(int current, uint16_t buttons, double latitude, double longitud
 }
 
 void zoomMaps() {
+    // A click before the tool started (one that focused the window, say) is no command of it.
+    ega::dropPendingPresses();
     const bool savedHideChanges = settings.hideChanges;
     settings.hideChanges = false;
     loadMap();

@@ -11,31 +11,15 @@
 #include <xcb/xcb.h>
 
 #include "support/support.h"
+#include "support/xserver.h"
 
 namespace {
 
 using testsupport::BackgroundProcess;
 using testsupport::Image;
 
-// The bounding box of the pixels that are not black.
-struct Box {
-    int left = 0, top = 0, right = -1, bottom = -1;
-    int width() const { return right - left + 1; }
-    int height() const { return bottom - top + 1; }
-};
-
-Box litArea(const Image& image) {
-    Box box{image.width, image.height, -1, -1};
-    for (int y = 0; y < image.height; ++y)
-        for (int x = 0; x < image.width; ++x)
-            if (image.at(x, y) != 0) {
-                box.left = std::min(box.left, x);
-                box.top = std::min(box.top, y);
-                box.right = std::max(box.right, x);
-                box.bottom = std::max(box.bottom, y);
-            }
-    return box;
-}
+using testsupport::Box;
+using testsupport::litArea;
 
 long countInRows(const Image& image, int top, int bottom, uint32_t colour) {
     long count = 0;
@@ -44,98 +28,13 @@ long countInRows(const Image& image, int top, int bottom, uint32_t colour) {
     return count;
 }
 
-class WindowSmokeTest : public ::testing::Test {
+class WindowSmokeTest : public testsupport::XServerTest {
   protected:
-    // The X server's one screen: width x height x depth.
-    virtual std::string screenGeometry() const { return "800x600x24"; }
-    // More of the server's options: the extensions it leaves out.
-    virtual std::vector<std::string> serverOptions() const { return {}; }
-
-    void SetUp() override {
-        for (const char* tool : {"Xvfb", "xdotool", "import"})
-            SKIP_OR_FAIL_UNLESS(!testsupport::findOnPath(tool).empty(),
-                                tool << " is not installed");
-        // The server picks a display number nobody uses and writes it to its output. It does
-        // not reset when its last client leaves: a reset between two demos would refuse the
-        // next one's connection.
-        std::vector<std::string> arguments{"-displayfd",     "1",         "-screen", "0",
-                                           screenGeometry(), "-nolisten", "tcp",     "-noreset"};
-        for (const std::string& option : serverOptions()) arguments.push_back(option);
-        server = std::make_unique<BackgroundProcess>(testsupport::findOnPath("Xvfb"), arguments);
-        for (int i = 0; i < 400 && server->out().find('\n') == std::string::npos; ++i) {
-            if (!server->isRunning()) break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(25));
-        }
-        const std::string number = server->out().substr(0, server->out().find('\n'));
-        if (number.empty() || !server->isRunning())
-            server.reset();
-        else
-            display = ":" + number;
-        SKIP_OR_FAIL_UNLESS(server, "Xvfb would not start");
-        // A sanitized build reports a block the system's message bus library keeps; ours
-        // are still looked for.
-        dir.write("lsan.supp", "leak:libdbus-1.so\n");
-        env = {{"DISPLAY", display}, {"LSAN_OPTIONS", "suppressions=" + dir.file("lsan.supp")}};
-    }
-
-    testsupport::RunResult tool(const std::string& name, const std::vector<std::string>& args) {
-        testsupport::RunOptions options;
-        options.env = env;
-        options.unsetEnv = {"WAYLAND_DISPLAY"};
-        options.directory = dir.path();
-        options.timeoutSeconds = 20;
-        return testsupport::run(testsupport::findOnPath(name), args, options);
-    }
-
     // Starts the demo on the server and waits for its window; "" when none came.
     std::string startDemo(std::unique_ptr<BackgroundProcess>& demo,
                           const std::vector<std::string>& arguments) {
-        testsupport::RunOptions options;
-        options.env = env;
-        options.unsetEnv = {"WAYLAND_DISPLAY"};
-        options.directory = dir.path();
-        demo = std::make_unique<BackgroundProcess>(testsupport::builtProgram("platform_demo"),
-                                                   arguments, options);
-        // This demo's own mapped window: a window of a demo that just ended may still be
-        // listed, and a loaded machine can take many seconds to open one.
-        const std::string pid = std::to_string(demo->pid());
-        for (int i = 0; i < 300 && demo->isRunning(); ++i) {
-            const auto found = tool("xdotool", {"search", "--all", "--onlyvisible", "--pid", pid,
-                                                "--name", "PLATFORM_DEMO"});
-            if (found.exitCode == 0 && !found.out.empty())
-                return found.out.substr(0, found.out.find('\n'));
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        return {};
+        return startProgram(demo, "platform_demo", arguments);
     }
-
-    Image screenshot() {
-        tool("import", {"-window", "root", "screen.png"});
-        return testsupport::readPng(dir.file("screen.png"));
-    }
-
-    // Takes screenshots until one passes the check (or 10 seconds go by); returns the last.
-    Image screenshotWhen(const std::function<bool(const Image&)>& check) {
-        Image image;
-        for (int attempt = 0; attempt < 50; ++attempt) {
-            image = screenshot();
-            if (!image.empty() && check(image)) break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        }
-        return image;
-    }
-
-    // The inside of a window as the X server has it, "WIDTHxHEIGHT".
-    std::string windowSize(const std::string& window) {
-        const std::string out = tool("xdotool", {"getwindowgeometry", window}).out;
-        const std::size_t at = out.find("Geometry: ");
-        return at == std::string::npos ? out : out.substr(at + 10, out.find('\n', at) - at - 10);
-    }
-
-    std::string display;
-    std::map<std::string, std::string> env;
-    std::unique_ptr<BackgroundProcess> server;
-    testsupport::TempDir dir;
 };
 
 const uint32_t Blue = testsupport::defaultColour(1);
