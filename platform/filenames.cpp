@@ -257,8 +257,9 @@ bool matchesPattern(std::string_view pattern, std::string_view name) {
 
 namespace {
 
-// The matches where the pattern points; then, when withData is set or there are none, those
-// of the first data directory that has any.
+// The matches where the pattern points; then, when withData is set or there are none yet,
+// those of the user's folder, and in the same way those of the first data directory that
+// has any.
 int search(Search& search, std::string_view pattern, uint8_t attributes, SearchEntry& entry,
            bool withData) {
     search = Search{};
@@ -267,21 +268,24 @@ int search(Search& search, std::string_view pattern, uint8_t attributes, SearchE
     std::string directory;
     int code = resolveDirectory("", split.directory, directory);
     if (code == 0) code = searchDirectory(directory, split.leaf, attributes, search.matches);
-    if ((withData || search.matches.empty()) && !split.isAbsolute) {
-        for (const std::string& base : dataPath()) {
-            std::string dataDirectory;
+    const auto searchFurther = [&](const std::vector<std::string>& bases) {
+        if ((!withData && !search.matches.empty()) || split.isAbsolute) return;
+        for (const std::string& base : bases) {
+            std::string furtherDirectory;
             std::vector<SearchEntry> found;
-            if (resolveDirectory(base, split.directory, dataDirectory) != 0) continue;
-            if (searchDirectory(dataDirectory, split.leaf, attributes, found) != 0) continue;
+            if (resolveDirectory(base, split.directory, furtherDirectory) != 0) continue;
+            if (searchDirectory(furtherDirectory, split.leaf, attributes, found) != 0) continue;
             if (found.empty()) continue;
             for (SearchEntry& match : found) {
-                match.isInDataPath = true;
+                match.isInSearchPath = true;
                 search.matches.push_back(std::move(match));
             }
             code = 0;
-            break;
+            return;
         }
-    }
+    };
+    if (!userFolder().empty()) searchFurther({userFolder()});
+    searchFurther(dataPath());
     if (code != 0) return code;
     return findNext(search, entry);
 }
@@ -316,6 +320,56 @@ const std::vector<std::string>& dataPath() {
 void resetDataPath() {
     dataDirectories.clear();
     isDataPathSet = false;
+}
+
+namespace {
+
+std::string userDirectory;
+
+bool isAbsolutePath(const char* path) {
+    return path != nullptr && path[0] == '/';
+}
+
+} // namespace
+
+void setUserFolder(std::string directory) {
+    userDirectory = std::move(directory);
+}
+
+const std::string& userFolder() {
+    return userDirectory;
+}
+
+std::string userConfigFolder(std::string_view programName) {
+#ifdef __EMSCRIPTEN__
+    // The web page has no user's files: its only files are the bundled ones.
+    (void)programName;
+    return {};
+#else
+    // A relative XDG_CONFIG_HOME is no folder of anyone's and is passed over, as is the
+    // variable set empty.
+    const std::string name(programName);
+    if (const char* config = std::getenv("XDG_CONFIG_HOME"); isAbsolutePath(config))
+        return joinPath(config, name);
+    if (const char* home = std::getenv("HOME"); isAbsolutePath(home))
+        return joinPath(joinPath(home, ".config"), name);
+    return {};
+#endif
+}
+
+std::string currentDirectory() {
+    char* path = ::getcwd(nullptr, 0);
+    if (path == nullptr) return {};
+    std::string directory = path;
+    std::free(path);
+    return directory;
+}
+
+bool isSameFile(const std::string& a, const std::string& b) {
+    struct stat first {};
+    struct stat second {};
+    return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 &&
+           first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
 } // namespace dos

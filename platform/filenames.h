@@ -17,7 +17,6 @@ struct SplitName {
 
 SplitName splitName(std::string_view name);
 
-bool isDirectory(const std::string& path);
 std::string joinPath(const std::string& directory, const std::string& name);
 
 // The entry of directory whose name equals name without regard to case: the exact name when

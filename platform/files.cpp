@@ -163,20 +163,29 @@ int openRegularFile(const std::string& hostPath, std::FILE*& stream, std::string
 }
 
 int openForReading(File& file, std::string_view name, FileMode mode) {
+    // Where the name points, then, for a relative name, the user's folder and each data
+    // directory in turn.
+    std::vector<std::string> folders = {""};
+    if (!splitName(name).isAbsolute) {
+        if (!userFolder().empty()) folders.push_back(userFolder());
+        folders.insert(folders.end(), dataPath().begin(), dataPath().end());
+    }
+    return openInFolders(file, name, mode, folders);
+}
+
+int openInFolders(File& file, std::string_view name, FileMode mode,
+                  const std::vector<std::string>& bases) {
     if (file.mode != FileMode::closed) abandonFile(file);
     const SplitName split = splitName(name);
-    // Where the name points, then, for a relative name, each data directory in turn. A file
-    // found that cannot be opened (a FIFO, a directory, a dangling link, one not readable) is
-    // passed over as if it were not there, and said so.
-    std::vector<std::string> bases = {""};
-    if (!split.isAbsolute) bases.insert(bases.end(), dataPath().begin(), dataPath().end());
+    // A file found that cannot be opened (a FIFO, a directory, a dangling link, one not
+    // readable) is passed over as if it were not there, and said so.
     struct PassedOver {
         std::string hostPath;
         int code;
         std::string why;
     };
     std::vector<PassedOver> passedOver;
-    int code = 0;
+    int code = FileNotFound;
     std::string hostPath;
     std::FILE* stream = nullptr;
     for (std::size_t i = 0; i < bases.size() && stream == nullptr; ++i) {

@@ -1,6 +1,7 @@
 // DOS-style files on the host: 128-byte record files and text files, directory search by
-// wild-card pattern, names resolved without regard to case, "\" as a separator, and the data
-// path that finds the bundled files. Every failure is a DOS error code.
+// wild-card pattern, names resolved without regard to case, "\" as a separator, and the user's
+// folder and the data path that find the user's own and the bundled files. Every failure is a
+// DOS error code.
 #pragma once
 
 #include <cstdint>
@@ -49,6 +50,11 @@ int openForReading(File& file, std::string_view name, FileMode mode);
 // the old file's mode and, where the host allows, its owner. A file without write permission
 // (for root: with no write bit at all) is not replaced: AccessDenied.
 int createForWriting(File& file, std::string_view name);
+
+// The same search through the folders given, in order ("" the current directory), and only
+// those: the name resolved under each as above, an unusable file passed over with a line.
+int openInFolders(File& file, std::string_view name, FileMode mode,
+                  const std::vector<std::string>& folders);
 
 // The same for a host path already resolved (resolveName): that file exactly, with no data
 // path and no lookup without regard to case; nothing is said on standard error.
@@ -107,7 +113,7 @@ struct SearchEntry {
     std::string name; // the name as stored on the host (no directory part)
     uint8_t attributes = 0;
     uint32_t size = 0;
-    bool isInDataPath = false; // found in a data directory, not where the pattern points
+    bool isInSearchPath = false; // found in the user's folder or a data directory
 };
 struct Search {
     std::vector<SearchEntry> matches;
@@ -117,7 +123,7 @@ struct Search {
 int findFirst(Search& search, std::string_view pattern, uint8_t attributes, SearchEntry& entry);
 int findNext(Search& search, SearchEntry& entry);
 // The same search that lists the matches where the pattern points and, after them, those of
-// the first data directory that has any.
+// the user's folder and those of the first data directory that has any.
 int findFirstWithData(Search& search, std::string_view pattern, uint8_t attributes,
                       SearchEntry& entry);
 
@@ -131,6 +137,25 @@ bool matchesPattern(std::string_view pattern, std::string_view name);
 void setDataPath(std::vector<std::string> directories);
 const std::vector<std::string>& dataPath();
 void resetDataPath(); // back to the default (for tests)
+
+// The user's own folder, searched after the current directory and before the data path, by
+// opens for reading and by directory searches alike; it is only ever read. "" (the default)
+// for none: a program that keeps no files of the user's sets none.
+void setUserFolder(std::string directory);
+const std::string& userFolder();
+
+// Where a program keeps its user's files: $XDG_CONFIG_HOME/NAME, else (the variable unset,
+// empty or relative) $HOME/.config/NAME; "" when HOME is no absolute path either.
+std::string userConfigFolder(std::string_view programName);
+
+// True when path is a directory (or a link to one).
+bool isDirectory(const std::string& path);
+
+// The current directory as an absolute path ("" when it cannot be told).
+std::string currentDirectory();
+
+// True when both paths lead to one file (a link, another spelling of a folder).
+bool isSameFile(const std::string& a, const std::string& b);
 
 // Closes every file still open (a temporary file being written is removed).
 void closeAllFiles();

@@ -53,6 +53,8 @@ std::string checkCombination(const HostOptions& options) {
         return "option --every needs --snapshot=FILE.png";
     if (options.everySeconds > 0 && !options.scriptPath.empty())
         return "option --every cannot be used with --script";
+    if (options.isSettings && options.isCheck)
+        return "option --settings cannot be used with --check";
     return {};
 }
 
@@ -76,6 +78,7 @@ std::string parseOption(const std::string& argument, HostOptions& options) {
     if (name == "--window") return flag(options.isWindow);
     if (name == "--fullscreen") return flag(options.isFullscreen);
     if (name == "--check") return flag(options.isCheck);
+    if (name == "--settings") return flag(options.isSettings);
     if (name == "--fill") {
         bool isFill = false;
         const std::string error = flag(isFill);
@@ -200,9 +203,12 @@ std::string helpText(const ProgramInfo& info) {
             "  --clock=YYYY-MM-DDTHH:MM:SS\n"
             "                         set the PC clock's local time at start\n"
             "  --clock-step=SECONDS   move the clock by SECONDS at every display pass\n"
-            "  --check                read quconfig.dat, the place files and the maps as the\n"
+            "  --check                read the quconfig.dat files, place files and maps as the\n"
             "                         clock would, name every problem as FILE:LINE: message\n"
             "                         and exit (0 when all is clean, 1 otherwise)\n"
+            "  --settings             list the files the settings come from, in the order\n"
+            "                         they apply, each with its path and whether it is\n"
+            "                         there, and the folders files are looked for in; exit\n"
             "  --snapshot=FILE.png    write the first full picture to FILE.png and exit\n"
             "                         (runs headless); with --size=WxH the picture is\n"
             "                         W x H, the screen 4:3 in the middle on black\n"

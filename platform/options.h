@@ -18,9 +18,10 @@ struct HostOptions {
     bool isHeadless = false;
     bool isWindow = false; // --window
     bool isFullscreen = false;
-    bool isCheck = false; // --check: read the data, report its problems and end
-    int scale = 0;        // 0: fit the desktop
-    int fps = 60;         // page selects wait for the next of these refreshes; 0 unpaced
+    bool isCheck = false;    // --check: read the data, report its problems and end
+    bool isSettings = false; // --settings: list where the settings come from and end
+    int scale = 0;           // 0: fit the desktop
+    int fps = 60;            // page selects wait for the next of these refreshes; 0 unpaced
     // --size and --fill: the size of the pictures written headless, or of the window.
     PictureSize size;
     std::string snapshotPath;

@@ -38,6 +38,7 @@ fpu::Coprocessor coprocessor = fpu::Coprocessor::i80387;
 double clockStepSeconds = 0;
 long passCount = 0;
 bool isCheck = false;
+bool isSettings = false;
 
 bool readWholeFile(const std::string& path, std::string& text) {
     std::ifstream stream(path, std::ios::binary);
@@ -66,6 +67,7 @@ void resetPlatform() {
     clockStepSeconds = 0;
     passCount = 0;
     isCheck = false;
+    isSettings = false;
     headless::useHeadless({}, {}, false);
 }
 
@@ -100,12 +102,13 @@ int start(int argc, char** argv, const ProgramInfo& info) {
     const bool hasClockOption = options.clock || options.clockStepSeconds != 0 ||
                                 !options.snapshotPath.empty() || !options.scriptPath.empty() ||
                                 options.coprocessor != fpu::Coprocessor::i80387 ||
-                                options.dataDirectory || options.isCheck ||
+                                options.dataDirectory || options.isCheck || options.isSettings ||
                                 !options.size.isScreen() || options.everySeconds > 0;
     if (hasClockOption && !info.hasClockOptions) {
         std::fprintf(stderr,
                      "%s: --clock, --clock-step, --snapshot, --script, --fpu, --data, --check, "
-                     "--size and --every are not options of this program (see --help)\n",
+                     "--settings, --size and --every are not options of this program (see "
+                     "--help)\n",
                      info.name);
         return 2;
     }
@@ -169,8 +172,10 @@ int start(int argc, char** argv, const ProgramInfo& info) {
     if (options.clock) setClock(*options.clock);
 
     isCheck = options.isCheck;
-    bool isWindow = !options.isHeadless && !isCheck && options.snapshotPath.empty() &&
-                    options.scriptPath.empty() && (!info.isHeadlessByDefault || options.isWindow);
+    isSettings = options.isSettings;
+    bool isWindow = !options.isHeadless && !isCheck && !isSettings &&
+                    options.snapshotPath.empty() && options.scriptPath.empty() &&
+                    (!info.isHeadlessByDefault || options.isWindow);
     if (isWindow) {
         std::string windowError = "this build has no window support";
 #ifdef QUIVENAL_HAVE_WINDOW
@@ -216,6 +221,10 @@ long passesEnded() {
 
 bool isCheckRun() {
     return isCheck;
+}
+
+bool isSettingsRun() {
+    return isSettings;
 }
 
 bool isHeadless() {

@@ -23,6 +23,9 @@ bool isHeadless();
 // --check was given: the program reads its data and reports instead of running.
 bool isCheckRun();
 
+// --settings was given: the program lists where its settings come from instead of running.
+bool isSettingsRun();
+
 // Display passes ended so far.
 long passesEnded();
 

@@ -23,8 +23,8 @@ std::string upperCase(std::string name) {
     return name;
 }
 
-// The names a search finds in the current directory and the data folder, each spelling
-// once: the clock opens a name where it finds it first.
+// The names a search finds in the current directory, the user's folder and the data folder,
+// each spelling once: the clock opens a name where it finds it first.
 std::vector<std::string> namesOnPath(const char* pattern) {
     std::vector<std::string> names;
     std::vector<std::string> seen;
@@ -90,12 +90,14 @@ std::string counted(int count, const char* what) {
 
 void checkData() {
     isCheckingOnly = true;
-    applyStartKeywords();
+    std::string filesRead;
+    for (const std::string& configFile : applyStartKeywords()) filesRead += configFile + ", ";
+    checkHomePlace();
     const int placeFiles = checkPlaceFiles();
     const int maps = checkMaps();
     const std::size_t problems = warningsSaid().size();
-    dos::writeStandardOutput(counted(placeFiles, "place file") + " and " + counted(maps, "map") +
-                             " read: " +
+    dos::writeStandardOutput(filesRead + counted(placeFiles, "place file") + " and " +
+                             counted(maps, "map") + " read: " +
                              (problems == 0 ? std::string("all clean")
                                             : counted(static_cast<int>(problems), "problem")) +
                              "\n");

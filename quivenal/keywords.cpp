@@ -14,8 +14,10 @@
 #include "quivenal/ephemeris.h"
 #include "quivenal/fields.h"
 #include "quivenal/help.h"
+#include "quivenal/layers.h"
 #include "quivenal/maploader.h"
 #include "quivenal/palette.h"
+#include "quivenal/places.h"
 #include "quivenal/state.h"
 #include "quivenal/zones.h"
 
@@ -96,7 +98,11 @@ void noteMissingMap(int number) {
         dos::abandonFile(file);
         return;
     }
-    const char* where = dos::dataPath().empty() ? " here" : " here or in the data folder";
+    std::string where = " here";
+    if (dos::isDirectory(dos::userFolder()))
+        where +=
+            dos::dataPath().empty() ? " or in " + dos::userFolder() : ", in " + dos::userFolder();
+    if (!dos::dataPath().empty()) where += " or in the data folder";
     note("no " + name + where + ": no map shown");
 }
 
@@ -305,6 +311,19 @@ void applyNoTwilight(std::string_view, std::string_view) {
     settings.showTwilight = false;
 }
 
+// HOME lat lon name [!options] [zone]: the rest is a place line, read as the place files' are
+// whenever the places are placed; its name and zone keep their case. A position that is no
+// place on the earth keeps the home place there was.
+void applyHome(std::string_view, std::string_view) {
+    const std::string line = paramBuffer.substr(std::string_view("HOME").size());
+    if (const std::string problem = homePlaceProblem(line); !problem.empty()) {
+        note(quoted(paramBuffer) + ": " + problem + ": ignored");
+        return;
+    }
+    settings.homePlace = line;
+    settings.homePlaceSource = keywordSource;
+}
+
 enum class Match { whole, prefix };
 
 struct Keyword {
@@ -360,6 +379,7 @@ constexpr Keyword keywordTable[] = {
     {"SIMPLE", Match::whole, applySimple},
     {"TWILIGHT", Match::whole, applyTwilight},
     {"NOTWILIGHT", Match::whole, applyNoTwilight},
+    {"HOME", Match::prefix, applyHome},
 };
 
 bool matches(const Keyword& keyword, std::string_view upper) {
@@ -396,9 +416,11 @@ void applyKeyword(std::string_view text) {
     recomputeKeepVideoMemory();
 }
 
-void readConfigFile() {
+namespace {
+
+void applyConfigFile(const std::string& path) {
     dos::File file;
-    if (dos::openForReading(file, "quconfig.dat", dos::FileMode::readText) != 0) return;
+    if (dos::openHostFile(file, path, dos::FileMode::readText) != 0) return;
     std::string line;
     for (int lineNumber = 1;; ++lineNumber) {
         try {
@@ -413,4 +435,16 @@ void readConfigFile() {
     }
     keywordSource.clear();
     dos::abandonFile(file);
+}
+
+} // namespace
+
+std::vector<std::string> readConfigFile() {
+    std::vector<std::string> filesRead;
+    for (const ConfigLayer& layer : configLayers()) {
+        if (!layer.isRead) continue;
+        applyConfigFile(layer.path);
+        filesRead.push_back(layer.path);
+    }
+    return filesRead;
 }

@@ -3,13 +3,16 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Sets paramBuffer to the text (cut to 80 characters) and applies it. An unknown or malformed
 // keyword changes nothing.
 void applyKeyword(std::string_view text);
 
-// Applies each line of quconfig.dat longer than two characters; a missing file is skipped.
-void readConfigFile();
+// Applies each line longer than two characters of each quconfig.dat layer in turn (the
+// bundled file, the user's, the current directory's); a missing file is skipped. Returns the
+// files read.
+std::vector<std::string> readConfigFile();
 
 // Where the keywords applied now come from, named in the warnings about them: "quconfig.dat:3",
 // "command line" or "P prompt". Empty for the built-in keyword, which is never reported.

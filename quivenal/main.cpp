@@ -1,6 +1,7 @@
 // QUIVENAL: the world clock.
 #include "platform/pc.h"
 #include "quivenal/check.h"
+#include "quivenal/layers.h"
 #include "quivenal/startup.h"
 
 int main(int argc, char** argv) {
@@ -10,5 +11,9 @@ int main(int argc, char** argv) {
         "[KEYWORD ...]   keywords such as MAP2 LINE15 CITY MARK NOCOPY (see the help screen, F1)"};
     const int startCode = platform::start(argc, argv, info);
     if (startCode >= 0) return startCode;
+    // The user's own folder: its settings apply over the bundled ones, and its places and
+    // maps are found before them.
+    dos::setUserFolder(dos::userConfigFolder("quivenal"));
+    if (platform::isSettingsRun()) return dos::runProgram(listSettings);
     return dos::runProgram(platform::isCheckRun() ? checkData : startUp);
 }

@@ -180,6 +180,30 @@ void readPlaceLine(PlaceSlot& slot, Place& place, const std::string& where) {
                         " shows the time in GMT");
 }
 
+// HOME's longitude is written from -180 to 180; the map's wrap places it on any map.
+constexpr double HomeMaxLongitudeDeg = 180;
+// A place of the file this near the HOME place, in latitude and in longitude, is the same.
+constexpr double SameSpotDeg = 0.1;
+
+// The HOME place, read from its text as a place line, into the slot and place.
+void readHomePlace(PlaceSlot& slot, Place& place) {
+    splitFields(settings.homePlace);
+    readPlaceLine(slot, place, settings.homePlaceSource);
+}
+
+bool isAtSameSpot(const PlaceSlot& slot, const PlaceSlot& home) {
+    const double eastwardDeg =
+        std::remainder(slot.longitude - home.longitude, 360.0); // [-180, 180]
+    return std::fabs(slot.latitude - home.latitude) <= SameSpotDeg &&
+           std::fabs(eastwardDeg) <= SameSpotDeg;
+}
+
+void setHomePlace(const PlaceSlot& home) {
+    state.homeName = home.name.substr(0, HomeNameLength);
+    state.homeLatRad = home.latitude * degToRad;
+    state.homeLongRad = home.longitude * degToRad;
+}
+
 struct OpenPlaceFile {
     dos::File file;
     ~OpenPlaceFile() {
@@ -201,6 +225,34 @@ bool openPlaceFile(dos::File& file) {
     return dos::openForReading(file, "quivenal.dat", dos::FileMode::readText) == 0;
 }
 
+// The first line of the file: a zone line is applied, a place line is left in line for the
+// reading of the places (true).
+bool readFirstLine(dos::File& file, std::string& line, const std::string& where) {
+    readPlaceFileLine(file, line, where);
+    splitFields(line);
+    if (!beginsPlaceLine(split.fields[2])) {
+        applyZoneLine(where);
+        return false;
+    }
+    zones.homeZone = zones.pcZone;
+    return true;
+}
+
+// HOME, placed before the file's places so that its label has the first choice of room; it
+// stands for every place of the file at its spot. Its slot keeps its position only until it
+// is placed (which wraps the longitude), so the position is returned.
+PlaceSlot placeHomePlace(int& slot) {
+    Place& place = placeData.places[1];
+    readHomePlace(placeData.slots[slot], place);
+    const PlaceSlot home = placeData.slots[slot];
+    setHomePlace(home);
+    if (placePlace(slot, 1, place)) {
+        placeData.placeCount = 1;
+        ++slot;
+    }
+    return home;
+}
+
 } // namespace
 
 void placeAndLabelPlaces() {
@@ -212,40 +264,35 @@ void placeAndLabelPlaces() {
     state.homeLatRad = 0;
     state.homeLongRad = 0;
     OpenPlaceFile placeFile;
-    if (!openPlaceFile(placeFile.file)) {
-        placeData.slots[1].latitude = 0;
-        placeData.slots[1].longitude = 0;
-        state.pcZoneOffset = 0;
-        return;
-    }
+    const bool hasFile = openPlaceFile(placeFile.file);
     std::string line;
     int lineNumber = 1;
     const auto where = [&] { return placeFile.file.hostPath + ":" + std::to_string(lineNumber); };
-    readPlaceFileLine(placeFile.file, line, where());
-    splitFields(line);
-    bool haveLine = beginsPlaceLine(split.fields[2]);
-    if (haveLine)
-        zones.homeZone = zones.pcZone;
-    else
-        applyZoneLine(where());
-
-    bool isFirstPlace = true;
+    bool haveLine = hasFile && readFirstLine(placeFile.file, line, where());
+    if (!hasFile) {
+        placeData.slots[1].latitude = 0;
+        placeData.slots[1].longitude = 0;
+        state.pcZoneOffset = 0;
+    }
     int slot = 1;
+    const bool hasHome = !settings.homePlace.empty();
+    const PlaceSlot home = hasHome ? placeHomePlace(slot) : PlaceSlot{};
+    if (!hasFile) return;
+
+    bool isFirstPlace = !hasHome;
     while (placeData.placeCount < MaxPlaces) {
         if (!haveLine) {
             ++lineNumber;
             if (!readPlaceFileLine(placeFile.file, line, where())) break;
-            splitFields(line);
         }
         haveLine = false;
+        splitFields(line);
         const int number = placeData.placeCount + 1;
         Place& place = placeData.places[number];
         readPlaceLine(placeData.slots[slot], place, where());
+        if (hasHome && isAtSameSpot(placeData.slots[slot], home)) continue;
         if (isFirstPlace) {
-            const PlaceSlot& home = placeData.slots[slot];
-            state.homeName = home.name.substr(0, HomeNameLength);
-            state.homeLatRad = home.latitude * degToRad;
-            state.homeLongRad = home.longitude * degToRad;
+            setHomePlace(placeData.slots[slot]);
             isFirstPlace = false;
         }
         if (placePlace(slot, number, place)) {
@@ -278,4 +325,23 @@ bool checkPlaceFile(std::string_view name) {
         readPlaceLine(slot, place, where());
     }
     return true;
+}
+
+std::string homePlaceProblem(std::string_view line) {
+    splitFields(line);
+    double latitude = 0;
+    double longitude = 0;
+    if (endsName(split.fields[3])) return "not a place (HOME latitude longitude name ...)";
+    if (!fieldToReal(split.fields[1], latitude) || std::fabs(latitude) > MaxLatitudeDeg)
+        return "latitude \"" + split.fields[1] + "\" is not a number from -90 to 90";
+    if (!fieldToReal(split.fields[2], longitude) || std::fabs(longitude) > HomeMaxLongitudeDeg)
+        return "longitude \"" + split.fields[2] + "\" is not a number from -180 to 180";
+    return {};
+}
+
+void checkHomePlace() {
+    if (settings.homePlace.empty()) return;
+    PlaceSlot slot;
+    Place place;
+    readHomePlace(slot, place);
 }

@@ -47,8 +47,17 @@ extern Places placeData;
 void resetPlaces();
 
 // Reads qui<n>.dat (else quivenal.dat), sets the home zone and place, and places the places.
+// A HOME place comes first and is the home place; the file's places at its spot are left out.
 void placeAndLabelPlaces();
 
 // Reads a place file through as the clock would, each problem a warning naming its line, and
 // places nothing. False when the file cannot be opened.
 bool checkPlaceFile(std::string_view name);
+
+// What is wrong with the text after HOME as the home place: a place line whose latitude and
+// longitude are numbers within -90 to 90 and -180 to 180, with a name. "" when nothing is.
+std::string homePlaceProblem(std::string_view line);
+
+// Reads the HOME place as the clock would, each problem of its name, options and zone a
+// warning naming where the keyword came from; places nothing.
+void checkHomePlace();

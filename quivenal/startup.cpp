@@ -73,12 +73,13 @@ void enterClockDisplay() {
     state.page0Address = ega::egaState.drawAddress;
 }
 
-void applyStartKeywords() {
+std::vector<std::string> applyStartKeywords() {
     setDefaultSettings();
     setBuiltInZone();
     applyKeyword(paramBuffer);
-    readConfigFile();
+    std::vector<std::string> configFiles = readConfigFile();
     applyCommandLine();
+    return configFiles;
 }
 
 void startUp() {

@@ -31,8 +31,10 @@ struct Settings {
     bool showMapName = false;
     bool ps2Workaround = false;
     bool useRam = true;
-    bool preciseSun = false;   // the apparent sun and true rise, set and elevation
-    bool showTwilight = false; // the civil-twilight band beside the terminator
+    bool preciseSun = false;     // the apparent sun and true rise, set and elevation
+    bool showTwilight = false;   // the civil-twilight band beside the terminator
+    std::string homePlace;       // HOME: a place line, the home place on every map; "" none
+    std::string homePlaceSource; // where the HOME keyword came from, for its warnings
 };
 
 constexpr uint8_t NormMode = 0;

@@ -160,19 +160,19 @@ void buildMapList() {
     mapListState.mapCount = 0;
     dos::Search search;
     dos::SearchEntry entry;
-    // The maps of the current directory and of the data folder together; a number the
-    // current directory has is loaded from there, so the data folder's file of that number
-    // is not listed.
-    std::vector<int> numbersHere;
+    // The maps of the current directory, the user's folder and the data folder together,
+    // nearest first; a number found nearer is loaded from there, so the files of that number
+    // further on are not listed.
+    std::vector<int> numbersNearer;
     for (int result = dos::findFirstWithData(search, "MAP*.EGA", dos::AnyFileAttributes, entry);
          result == 0 && mapListState.mapCount < MaxMapEntries;
          result = dos::findNext(search, entry)) {
         const int number = mapNumberInName(entry.name);
         if (number == 0) continue;
-        if (!entry.isInDataPath)
-            numbersHere.push_back(number);
-        else if (std::find(numbersHere.begin(), numbersHere.end(), number) != numbersHere.end())
-            continue;
+        const bool isNearer =
+            std::find(numbersNearer.begin(), numbersNearer.end(), number) != numbersNearer.end();
+        if (entry.isInSearchPath && isNearer) continue;
+        numbersNearer.push_back(number);
         mapfile::MapBounds bounds;
         if (!readMapBounds(number, bounds)) continue;
         MapEntry& listed = mapListState.mapList[++mapListState.mapCount];

@@ -381,7 +381,8 @@ TEST(Check, TheBundledDataIsClean) {
     TempDir dir;
     const ClockRun run = runCheck(dir, BundledData.string());
     EXPECT_EQ(run.err, "");
-    EXPECT_EQ(run.out, "30 place files and 30 maps read: all clean\n");
+    EXPECT_EQ(run.out, (BundledData / "quconfig.dat").string() +
+                           ", 30 place files and 30 maps read: all clean\n");
     EXPECT_EQ(run.exitCode, 0);
 }
 
@@ -450,7 +451,8 @@ TEST(Check, EachProblemIsOneLineNamingItsFileAndLine) {
 namespace {
 
 // A FIFO, a directory or a dangling link named like a data file: never waited on, passed
-// over with a line naming it, and the data folder's file read instead.
+// over with a line naming it, and the data folder's file read instead. The data folder's
+// quconfig.dat is a layer of its own, read whatever the current directory holds.
 TEST(UnusableFiles, AreTreatedAsAbsentAndTheSearchGoesOnToTheDataFolder) {
     TempDir data;
     fs::copy_file(BundledData / "Map1.EGA", data.file("Map1.EGA"));
@@ -461,13 +463,14 @@ TEST(UnusableFiles, AreTreatedAsAbsentAndTheSearchGoesOnToTheDataFolder) {
         std::string name;
         int (*make)(const std::string& path);
         std::string reason;
+        bool isLayer = false;
     };
     const Case cases[] = {
         {"FIFO map", "Map1.EGA", [](const std::string& p) { return ::mkfifo(p.c_str(), 0644); },
          "a FIFO, not a regular file"},
         {"FIFO configuration", "quconfig.dat",
          [](const std::string& p) { return ::mkfifo(p.c_str(), 0644); },
-         "a FIFO, not a regular file"},
+         "a FIFO, not a regular file", true},
         {"directory of places", "quivenal.dat",
          [](const std::string& p) { return ::mkdir(p.c_str(), 0755); }, "a directory, not a file"},
         {"dangling link as the map", "Map1.EGA",
@@ -483,8 +486,9 @@ TEST(UnusableFiles, AreTreatedAsAbsentAndTheSearchGoesOnToTheDataFolder) {
         ASSERT_EQ(c.make(dir.file(c.name)), 0) << c.what;
         const ClockRun run = runIn(dir, data.path(), "passes 2\nsnap x.png\nkey X\n");
         EXPECT_EQ(run.exitCode, 0) << c.what;
-        EXPECT_EQ(run.err,
-                  c.name + ": " + c.reason + ": " + data.file(c.name) + " is read instead\n")
+        EXPECT_EQ(run.err, c.name + ": " + c.reason + ": " +
+                               (c.isLayer ? "not read" : data.file(c.name) + " is read instead") +
+                               "\n")
             << c.what;
         EXPECT_TRUE(run.picture.pixels == plain.picture.pixels) << c.what;
     }

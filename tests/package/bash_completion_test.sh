@@ -13,12 +13,14 @@ compopt() { :; }
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-mkdir -p "$scratch/here/pictures" "$scratch/data" "$scratch/other"
+mkdir -p "$scratch/here/pictures" "$scratch/data" "$scratch/other" "$scratch/config/quivenal" \
+    "$scratch/home/.config/quivenal"
 touch "$scratch/here/Map7.EGA" "$scratch/here/map12.ega" "$scratch/here/Map0.EGA" \
     "$scratch/here/Map7.bak" "$scratch/here/old.png" "$scratch/here/notes.txt" \
-    "$scratch/data/MAP3.EGA" "$scratch/other/Map40.EGA"
+    "$scratch/data/MAP3.EGA" "$scratch/other/Map40.EGA" "$scratch/config/quivenal/Map55.EGA" \
+    "$scratch/home/.config/quivenal/Map66.EGA"
 cd "$scratch/here" || exit 1
-export QUIVENAL_DATA=$scratch/data
+export QUIVENAL_DATA=$scratch/data HOME=$scratch/home XDG_CONFIG_HOME=$scratch/config
 
 # The words bash offers for LINE with the cursor at its end, sorted, on one line.
 complete_line() {
@@ -50,9 +52,12 @@ expect "quivenal --fpu=802" "80287"
 expect "quivenal --snapshot=" "old.png pictures"
 expect "quivenal --script=n" "notes.txt"
 expect "quivenal --data=p" "pictures"
-expect "quivenal ma" "MAINMAP MAP MAP12 MAP3 MAP7 MARK"
-expect "quivenal --data=$scratch/other MAP" "MAP MAP12 MAP40 MAP7"
-expect "quivenal --data= MAP" "MAP MAP12 MAP7"
+expect "quivenal ma" "MAINMAP MAP MAP12 MAP3 MAP55 MAP7 MARK"
+expect "quivenal --data=$scratch/other MAP" "MAP MAP12 MAP40 MAP55 MAP7"
+expect "quivenal --data= MAP" "MAP MAP12 MAP55 MAP7"
+# The user's folder is ~/.config/quivenal when XDG_CONFIG_HOME is unset or relative.
+XDG_CONFIG_HOME=config expect "quivenal --data= MAP" "MAP MAP12 MAP66 MAP7"
+XDG_CONFIG_HOME= expect "quivenal --data= MAP" "MAP MAP12 MAP66 MAP7"
 expect "quivenal MAP4 no" "NOCITY NOCOPY NOLINE NOMAP NOMARK NONE NORAM NORM NOTWILIGHT"
 expect "quivenal pre" "PRECISE"
 expect "quivenal tz" "TZLOCAL"

@@ -32,6 +32,9 @@ recommends=$(dpkg-deb -f "$deb" Recommends)
 
 root=$scratch/root
 dpkg-deb -x "$deb" "$root"
+# Nothing for a user's home: no skeleton files, nothing outside the system's folders.
+stray=$(dpkg-deb -c "$deb" | awk '{print $6}' | grep -vE '^\./(usr/)?$|^\./usr/(bin|share)/' || true)
+[ -z "$stray" ] || fail "the package installs outside /usr/bin and /usr/share: $stray"
 parts=(usr/bin/quivenal usr/bin/regrid
     usr/share/man/man1/quivenal.1.gz usr/share/man/man1/regrid.1.gz
     usr/share/man/man5/quivenal.dat.5.gz
@@ -66,7 +69,10 @@ set -e
 # The installed data, told apart from the source tree's by one more keyword in its
 # configuration: the unpacked clock, started from /, must draw the map that keyword selects.
 echo MAP4 >>"$root/usr/share/quivenal/quconfig.dat"
-snap() { (cd / && env -u QUIVENAL_DATA TZ=UTC "$@" --headless --clock=2026-06-21T12:00:00 NOCOPY); }
+# Each run has a home of its own, with no settings of the user's, and leaves it empty.
+home=$scratch/home
+mkdir "$home"
+snap() { (cd / && env -u QUIVENAL_DATA -u XDG_CONFIG_HOME HOME="$home" TZ=UTC "$@" --headless --clock=2026-06-21T12:00:00 NOCOPY); }
 snap "$installed" --snapshot="$scratch/installed.png" || fail "the installed clock failed ($?)"
 snap "$build/quivenal" --data="$root/usr/share/quivenal" --snapshot="$scratch/explicit.png"
 snap "$build/quivenal" --data="$source/data" --snapshot="$scratch/source.png"
@@ -75,6 +81,7 @@ cmp -s "$scratch/installed.png" "$scratch/explicit.png" ||
     fail "the installed clock did not draw from the data installed beside it"
 cmp -s "$scratch/installed.png" "$scratch/source.png" &&
     fail "the installed clock drew from the source tree's data"
+[ -z "$(ls -A "$home")" ] || fail "the first runs made files in the home folder: $(ls -A "$home")"
 
 [ "$failures" -eq 0 ] || exit 1
 echo "package $(basename "$deb"): lintian clean of errors, complete, runs from / on its data"

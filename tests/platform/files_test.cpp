@@ -5,6 +5,9 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
 
 #include "platform/exitchain.h"
 #include "support/support.h"
@@ -251,6 +254,84 @@ TEST_F(FilesTest, SearchHonoursTheAttributeMaskAndTheDataPath) {
     EXPECT_EQ(names("map*.ega", 0), (std::vector<std::string>{"MAP2.EGA", "Map1.EGA"}));
     EXPECT_EQ(names("QUI*.DAT", 0), std::vector<std::string>{"qui1.dat"});
     EXPECT_EQ(names("new\\*.*", 0), std::vector<std::string>{"keep"});
+}
+
+// The user's folder lies between the current directory and the data path: the nearest file
+// is opened, and a search with the data lists all three, the ones further on marked.
+TEST_F(FilesTest, TheUserFolderIsSearchedBetweenHereAndTheData) {
+    TempDir user, data;
+    dir.write("qui1.dat", "here");
+    user.write("QUI1.DAT", "user");
+    user.write("qui2.dat", "user");
+    data.write("qui1.dat", "data");
+    data.write("qui2.dat", "data");
+    data.write("qui3.dat", "data");
+    dos::setDataPath({data.path()});
+    dos::setUserFolder(user.path());
+    for (const auto& [name, from] :
+         {std::pair{"qui1.dat", "here"}, {"qui2.dat", "user"}, {"qui3.dat", "data"}}) {
+        dos::File file;
+        ASSERT_EQ(dos::openForReading(file, name, dos::FileMode::readText), 0) << name;
+        std::string line;
+        dos::readLine(file, line, 80);
+        EXPECT_EQ(line, from) << name;
+        dos::closeFile(file);
+    }
+    const auto listed = [](bool withData) {
+        std::vector<std::string> found;
+        dos::Search search;
+        dos::SearchEntry entry;
+        const int first = withData ? dos::findFirstWithData(search, "QUI*.DAT", 0, entry)
+                                   : dos::findFirst(search, "QUI*.DAT", 0, entry);
+        for (int code = first; code == 0; code = dos::findNext(search, entry))
+            found.push_back((entry.isInSearchPath ? "+" : "") + entry.name);
+        return found;
+    };
+    EXPECT_EQ(listed(true), (std::vector<std::string>{"qui1.dat", "+QUI1.DAT", "+qui2.dat",
+                                                      "+qui1.dat", "+qui2.dat", "+qui3.dat"}));
+    // Without the data, the first folder that has any.
+    EXPECT_EQ(listed(false), std::vector<std::string>{"qui1.dat"});
+    std::filesystem::remove(dir.file("qui1.dat"));
+    EXPECT_EQ(listed(false), (std::vector<std::string>{"+QUI1.DAT", "+qui2.dat"}));
+    dos::setUserFolder("");
+}
+
+// XDG_CONFIG_HOME when it is an absolute path, else HOME/.config; nothing without either.
+TEST(UserConfigFolder, FollowsTheBaseDirectoryRules) {
+    struct Case {
+        const char* config; // nullptr: unset
+        const char* home;
+        std::string folder;
+    };
+    const Case cases[] = {
+        {"/x/config", "/home/u", "/x/config/quivenal"},
+        {"/x/config/", "/home/u", "/x/config/quivenal"},
+        {"relative/config", "/home/u", "/home/u/.config/quivenal"},
+        {"", "/home/u", "/home/u/.config/quivenal"},
+        {nullptr, "/home/u", "/home/u/.config/quivenal"},
+        {nullptr, "home", ""},
+        {nullptr, nullptr, ""},
+        {"", "", ""},
+    };
+    const auto setOrUnset = [](const char* name, const char* value) {
+        if (value == nullptr)
+            ::unsetenv(name);
+        else
+            ::setenv(name, value, 1);
+    };
+    const auto saved = [](const char* name) {
+        const char* value = std::getenv(name);
+        return value == nullptr ? std::optional<std::string>() : std::string(value);
+    };
+    const std::optional<std::string> config = saved("XDG_CONFIG_HOME"), home = saved("HOME");
+    for (const Case& c : cases) {
+        setOrUnset("XDG_CONFIG_HOME", c.config);
+        setOrUnset("HOME", c.home);
+        EXPECT_EQ(dos::userConfigFolder("quivenal"), c.folder)
+            << (c.config ? c.config : "(unset)") << " " << (c.home ? c.home : "(unset)");
+    }
+    setOrUnset("XDG_CONFIG_HOME", config ? config->c_str() : nullptr);
+    setOrUnset("HOME", home ? home->c_str() : nullptr);
 }
 
 // Only regular files are read, and no open waits: a FIFO with no writer would block a plain

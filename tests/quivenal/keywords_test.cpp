@@ -290,6 +290,33 @@ TEST(TextToNumber, StandardConversions) {
     for (const auto& c : reals) EXPECT_EQ(textToReal(c.text), c.value) << c.text;
 }
 
+// HOME keeps the rest of its text as typed, a place line; one whose position is no place on
+// the earth, or that has no name, leaves the home place there was.
+TEST_F(KeywordTest, HomeTakesAPlaceLineOnTheEarth) {
+    struct Case {
+        std::string keyword;
+        std::string homePlace; // after it, following HOME 1 2 Before
+    };
+    const Case cases[] = {
+        {"HOME 48.86 2.35 Paris !Y PARIS", " 48.86 2.35 Paris !Y PARIS"},
+        {"home/-33.9/151.2/Sydney", "/-33.9/151.2/Sydney"},
+        {"HOME 90 -180 Edge", " 90 -180 Edge"},
+        {"HOME 90.5 0 North", " 1 2 Before"},
+        {"HOME 0 180.1 East", " 1 2 Before"},
+        {"HOME 0 190 East", " 1 2 Before"},
+        {"HOME 48N 2 Paris", " 1 2 Before"},
+        {"HOME 48 x Paris", " 1 2 Before"},
+        {"HOME 48 2", " 1 2 Before"},
+        {"HOME 48 2 !Y", " 1 2 Before"},
+        {"HOME", " 1 2 Before"},
+    };
+    for (const Case& c : cases) {
+        applyKeyword("HOME 1 2 Before");
+        applyKeyword(c.keyword);
+        EXPECT_EQ(settings.homePlace, c.homePlace) << c.keyword;
+    }
+}
+
 class ConfigFileTest : public KeywordTest {
   protected:
     void SetUp() override {
@@ -312,6 +339,31 @@ TEST_F(ConfigFileTest, AppliesLinesLongerThanTwoCharacters) {
     EXPECT_EQ(settings.mapNumber, 0); // the trailing blank makes the number invalid
     EXPECT_FALSE(settings.quiet);
     EXPECT_EQ(paramBuffer, "SOUND"); // the two-character line was not applied
+}
+
+// The bundled file, the user's and the current directory's, each over the one before; the
+// current directory's is not read again when it is the user's folder itself.
+TEST_F(ConfigFileTest, LayersApplyInTurnAndEachFileOnce) {
+    testsupport::TempDir data, user;
+    data.write("quconfig.dat", "CITY\nLINE10\nSOUND\n");
+    user.write("QUCONFIG.DAT", "LINE20\nMARK\n");
+    directory.write("quconfig.dat", "LINE30\nQUIET\n");
+    dos::setDataPath({data.path()});
+    dos::setUserFolder(user.path());
+    const std::vector<std::string> expected = {data.file("quconfig.dat"), user.file("QUCONFIG.DAT"),
+                                               "quconfig.dat"};
+    EXPECT_EQ(readConfigFile(), expected);
+    EXPECT_TRUE(settings.showCities);
+    EXPECT_TRUE(settings.markCities);
+    EXPECT_TRUE(settings.quiet);
+    EXPECT_DOUBLE_EQ(settings.lineSpacing, 30);
+
+    resetSharedState();
+    dos::setUserFolder(directory.path());
+    EXPECT_EQ(readConfigFile(), (std::vector<std::string>{data.file("quconfig.dat"),
+                                                          directory.file("quconfig.dat")}));
+    EXPECT_DOUBLE_EQ(settings.lineSpacing, 30);
+    dos::setUserFolder("");
 }
 
 TEST_F(ConfigFileTest, MissingFileChangesNothing) {

@@ -257,6 +257,60 @@ TEST_F(PlaceFile, WithoutPlaceLinesTheHomePlaceIsNowhere) {
     EXPECT_EQ(state.homeLongRad, 0);
 }
 
+// HOME is placed first and is the home place; a place of the file at its spot (within 0.1
+// degrees, a whole turn of longitude apart too) is left out whatever its name, and one
+// further off is placed.
+TEST_F(PlaceFile, TheHomePlaceComesFirstAndStandsForThePlacesAtItsSpot) {
+    struct Case {
+        const char* what;
+        std::string home;
+        std::string file; // "" for no place file
+        std::vector<std::string> placed;
+        const char* homeName;
+    };
+    const Case cases[] = {
+        {"same spot, another name",
+         " 48.86 2.35 Paris !Y",
+         "EST\n10 20 First\n48.9 2.3 Paname\n48.6 2.35 Evry\n",
+         {"Paris", "First", "Evry"},
+         "Paris"},
+        {"first line a place",
+         "/48.86/2.35/Paris",
+         "48.87 2.33 Paris\n10 20 First\n",
+         {"Paris", "First"},
+         "Paris"},
+        {"a turn further east",
+         " 48.86 2.35 Paris",
+         "EST\n48.9 362.3 Paname\n",
+         {"Paris"},
+         "Paris"},
+        {"off the map, still the home place",
+         " 91 0 Pole",
+         "EST\n10 20 First\n",
+         {"First"},
+         "Pole"},
+        {"no place file", " 48.86 2.35 Paris", "", {"Paris"}, "Paris"},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove("qui1.dat");
+        if (!c.file.empty()) writeFile("qui1.dat", c.file);
+        settings.homePlace = c.home;
+        placeAndLabelPlaces();
+        std::vector<std::string> placed;
+        for (int slot = 1; slot <= placeData.placeCount && slot < PlaceSlotCount; ++slot)
+            placed.push_back(placeData.slots[slot].name);
+        EXPECT_EQ(placed, c.placed) << c.what;
+        EXPECT_EQ(state.homeName, c.homeName) << c.what;
+    }
+    // The home place's position and options are HOME's.
+    settings.homePlace = " 48.86 2.35 Paris !Y";
+    writeFile("qui1.dat", "EST\n10 20 First\n");
+    placeAndLabelPlaces();
+    EXPECT_DOUBLE_EQ(state.homeLatRad, 48.86 * degToRad);
+    EXPECT_DOUBLE_EQ(state.homeLongRad, 2.35 * degToRad);
+    EXPECT_EQ(placeData.places[1].colour, 5);
+}
+
 TEST_F(PlaceFile, MapZeroReadsQui0) {
     settings.mapNumber = 0;
     writeFile("qui0.dat", "10 20 Zero\n");

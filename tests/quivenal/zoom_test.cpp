@@ -212,7 +212,7 @@ TEST_F(BuildMapList, StopsAtTwoHundredMaps) {
     EXPECT_TRUE(std::is_sorted(listed.begin(), listed.end(), std::greater<>()));
 }
 
-TEST_F(BuildMapList, TheCurrentDirectoryAndTheFirstDataDirectoryWithAMatchMakeTheList) {
+TEST_F(BuildMapList, HereTheUsersFolderAndTheFirstDataDirectoryWithAMatchMakeTheList) {
     testsupport::TempDir empty, first, second;
     writeHeaderFile(first.file("Map5.EGA"), "10", "0", "0", "10");
     writeHeaderFile(first.file("Map7.EGA"), "10", "0", "0", "10");
@@ -228,6 +228,19 @@ TEST_F(BuildMapList, TheCurrentDirectoryAndTheFirstDataDirectoryWithAMatchMakeTh
     buildMapList();
     EXPECT_EQ(listedNumbers(), (std::vector<int>{7, 2, 5}));
     EXPECT_EQ(mapListState.mapList[1].bounds.east, 20);
+
+    // The user's folder lies between the two: its Map5 is listed over the data folder's, its
+    // Map7 not over the current directory's.
+    testsupport::TempDir user;
+    writeHeaderFile(user.file("Map5.EGA"), "10", "0", "0", "30");
+    writeHeaderFile(user.file("Map7.EGA"), "10", "0", "0", "40");
+    writeHeaderFile(user.file("Map9.EGA"), "10", "0", "0", "10");
+    dos::setUserFolder(user.path());
+    buildMapList();
+    dos::setUserFolder("");
+    EXPECT_EQ(listedNumbers(), (std::vector<int>{5, 7, 2, 9}));
+    EXPECT_EQ(mapListState.mapList[1].bounds.east, 30);
+    EXPECT_EQ(mapListState.mapList[2].bounds.east, 20);
 }
 
 } // namespace

@@ -73,6 +73,15 @@ void setNonBlocking(int descriptor) {
     fcntl(descriptor, F_SETFL, flags | O_NONBLOCK);
 }
 
+// In the started program: the environment the options ask for. A user folder of the machine's
+// own never reaches a test: the programs look for theirs in a folder that is not there unless
+// a test names one.
+void setEnvironment(const RunOptions& options) {
+    setenv("XDG_CONFIG_HOME", QUIVENAL_BINARY_DIR "/no-user-folder", 1);
+    for (const auto& name : options.unsetEnv) unsetenv(name.c_str());
+    for (const auto& [name, value] : options.env) setenv(name.c_str(), value.c_str(), 1);
+}
+
 } // namespace
 
 RunResult run(const std::string& program, const std::vector<std::string>& arguments,
@@ -90,8 +99,7 @@ RunResult run(const std::string& program, const std::vector<std::string>& argume
              {inPipe[0], inPipe[1], outPipe[0], outPipe[1], errPipe[0], errPipe[1]})
             close(descriptor);
         if (!options.directory.empty() && chdir(options.directory.c_str()) != 0) _exit(126);
-        for (const auto& name : options.unsetEnv) unsetenv(name.c_str());
-        for (const auto& [name, value] : options.env) setenv(name.c_str(), value.c_str(), 1);
+        setEnvironment(options);
         std::vector<char*> argv;
         argv.push_back(const_cast<char*>(program.c_str()));
         for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
@@ -174,8 +182,7 @@ BackgroundProcess::BackgroundProcess(const std::string& program,
         dup2(outFile, 1);
         dup2(errFile, 2);
         if (!options.directory.empty() && chdir(options.directory.c_str()) != 0) _exit(126);
-        for (const auto& name : options.unsetEnv) unsetenv(name.c_str());
-        for (const auto& [name, value] : options.env) setenv(name.c_str(), value.c_str(), 1);
+        setEnvironment(options);
         std::vector<char*> argv;
         argv.push_back(const_cast<char*>(program.c_str()));
         for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));

@@ -55,6 +55,8 @@ struct RunResult {
     bool timedOut = false;
 };
 
+// The started program inherits the environment, except that XDG_CONFIG_HOME names a folder
+// that is not there, so that no user's files reach it; env and unsetEnv may change that too.
 struct RunOptions {
     std::string directory;                  // working directory ("" = current)
     std::map<std::string, std::string> env; // set (added to the inherited environment)

@@ -19,6 +19,8 @@ const Clock = '2026-06-21T14:00:01';
 const scratch = mkdtempSync(join(tmpdir(), 'quivenal-page-'));
 // The page runs in the browser's zone and the native program in TZ's: both universal time.
 const environment = { ...process.env, TZ: 'UTC' };
+// The page has no user's folder: the native program is given one that is not there.
+const nativeEnvironment = { ...environment, XDG_CONFIG_HOME: join(scratch, 'no-user-folder') };
 let server, origin, browser;
 
 function startServer() {
@@ -62,7 +64,7 @@ function nativePicture(name, keywords, script) {
     } else {
         args.push(`--snapshot=${picture}`);
     }
-    const run = spawnSync(native, args, { cwd: scratch, env: environment, encoding: 'utf8' });
+    const run = spawnSync(native, args, { cwd: scratch, env: nativeEnvironment, encoding: 'utf8' });
     assert.equal(run.status, 0, `${native} ${args.join(' ')}: ${run.stderr}`);
     return picture;
 }
@@ -122,12 +124,13 @@ async function pagePicture(page, name) {
 
 test('the canvas shows what the native program draws, to the pixel', async t => {
     for (const keywords of [['NOCOPY'], ['NOCOPY', 'MAP11', 'LINE15', 'SHOWMN'],
-                            ['NOCOPY', 'PRECISE', 'TWILIGHT']]) {
+                            ['NOCOPY', 'PRECISE', 'TWILIGHT'],
+                            ['NOCOPY', 'MAP4', 'HOME/48.86/2.35/Paris/!Y']]) {
         await t.test(keywords.join(' '), async () => {
             const page = await openPage(`?${keywords.join('&')}&clock=${Clock}`);
             await waitFor(page, state => state.passes >= 1, 'show a picture');
             await settle(page);
-            const name = keywords.join('-');
+            const name = keywords.join('-').replace(/[^A-Za-z0-9.-]/g, '_');
             assert.equal(differingPixels(await pagePicture(page, name), nativePicture(name, keywords)), 0);
             const state = await pageState(page);
             console.log(`# ${name}: first frame ${state.firstFrameMs.toFixed(0)} ms after navigation start`);
