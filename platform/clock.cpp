@@ -124,7 +124,10 @@ void advanceClock(double seconds) {
         pcClock.followsRealTime = true;
         pcClock.realStartNs = monotonicNs();
     }
-    pcClock.setSeconds += seconds;
+    // Steps add up, but never past the years a date can show.
+    static const double earliest = static_cast<double>(secondsFromCivil({1, 1, 1, 0, 0, 0}));
+    static const double latest = static_cast<double>(secondsFromCivil({9999, 12, 31, 23, 59, 59}));
+    pcClock.setSeconds = std::clamp(pcClock.setSeconds + seconds, earliest, latest);
 }
 
 double secondsToNextClockSecond() {

@@ -15,6 +15,9 @@ dos::DateTime civilFromSeconds(int64_t seconds);
 // "YYYY-MM-DDTHH:MM:SS" (a space may stand for the T); false when it is not a valid moment.
 bool parseDateTime(std::string_view text, dos::DateTime& moment);
 
+// The most a clock step (--clock-step, a script's clock +SECONDS) moves the clock by.
+constexpr double MaxClockStepSeconds = 1e12;
+
 struct ClockState {
     bool isSet = false;           // --clock or a script's clock: not the host's local time
     bool followsRealTime = false; // a set clock also runs with real time (the window)
@@ -33,6 +36,7 @@ int64_t monotonicNs();
 // The PC clock now, as local seconds with their fraction.
 double clockSeconds();
 void setClock(const dos::DateTime& moment);
+// Moves the clock on; it stops at the first moment of year 1 and the last of year 9999.
 void advanceClock(double seconds);
 // Seconds until the PC clock's second next changes (1 for a clock that does not run).
 double secondsToNextClockSecond();

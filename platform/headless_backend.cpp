@@ -2,12 +2,10 @@
 // for it: a blocking key or line read, a pointer poll, or the end of a display pass.
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <ctime>
-#include <sstream>
 #include <sys/stat.h>
 
 #include "platform/adapter.h"
@@ -28,23 +26,25 @@ namespace {
 constexpr long MaxAnsweredReads = 1000;
 
 bool isScriptUsedUp() {
-    return headlessState.next >= headlessState.script.size();
+    return headlessState.next >= headlessState.script.commands.size();
 }
 
 // Runs commands until one has handed the program input or set a pass wait.
 void runScriptStep() {
     while (!isScriptUsedUp() && headlessState.passesToWait == 0) {
-        const Command& command = headlessState.script[headlessState.next++];
+        const Script& script = headlessState.script;
+        const Command& command = script.commands[headlessState.next++];
         switch (command.kind) {
         case CommandKind::key:
             queueKeyStroke(command.key);
             return;
         case CommandKind::type:
-            for (const char c : command.text) queueKeyStroke({static_cast<uint8_t>(c), 0});
+            for (const char c : textOf(script, command))
+                queueKeyStroke({static_cast<uint8_t>(c), 0});
             queueKeyStroke({13, 28});
             return;
         case CommandKind::passes:
-            headlessState.passesToWait = command.count;
+            headlessState.passesToWait = static_cast<long>(command.count);
             return;
         case CommandKind::hold:
             if (command.isOn)
@@ -62,13 +62,13 @@ void runScriptStep() {
             advanceTicks(static_cast<uint32_t>(command.count));
             break;
         case CommandKind::setClock:
-            setClock(command.moment);
+            setClock(civilFromSeconds(command.count));
             break;
         case CommandKind::advanceClock:
             advanceClock(command.seconds);
             break;
         case CommandKind::snap:
-            snapFromScript(command.text, command.line);
+            snapFromScript(textOf(script, command), command.line);
             break;
         }
     }
@@ -183,144 +183,6 @@ void waitForTickChange(uint8_t lastTick) {
     if (static_cast<uint8_t>(currentTicks() & 0xFF) == lastTick) advanceTicks(1);
 }
 
-bool parseLong(std::string_view text, long low, long high, long& value) {
-    long parsed = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), parsed);
-    if (text.empty() || error != std::errc{} || end != text.data() + text.size() || parsed < low ||
-        parsed > high)
-        return false;
-    value = parsed;
-    return true;
-}
-
-std::vector<std::string> wordsOf(const std::string& line) {
-    std::vector<std::string> words;
-    std::istringstream stream(line);
-    for (std::string word; stream >> word;) words.push_back(word);
-    return words;
-}
-
-// One command line (comment and blanks removed); "" or what is wrong.
-std::string parseCommand(const std::string& line, const std::string& rest, Command& command) {
-    const std::vector<std::string> words = wordsOf(line);
-    const std::string& verb = words[0];
-    const std::size_t argumentCount = words.size() - 1;
-    if (verb == "key") {
-        if (argumentCount != 1) return "key needs one character or key name";
-        const auto key = keyStrokeNamed(words[1]);
-        if (!key) return "unknown key name '" + words[1] + "'";
-        command.kind = CommandKind::key;
-        command.key = *key;
-        return {};
-    }
-    if (verb == "type") {
-        command.kind = CommandKind::type;
-        command.text = rest;
-        return {};
-    }
-    if (verb == "passes" || verb == "ticks") {
-        if (argumentCount != 1 || !parseLong(words[1], 0, 1'000'000'000, command.count))
-            return verb + " needs a whole number";
-        command.kind = verb == "passes" ? CommandKind::passes : CommandKind::ticks;
-        return {};
-    }
-    if (verb == "hold") {
-        if (argumentCount != 2 || (words[1] != "ctrl" && words[1] != "alt") ||
-            (words[2] != "on" && words[2] != "off"))
-            return "hold needs ctrl or alt, then on or off";
-        command.kind = CommandKind::hold;
-        command.shiftFlag = words[1] == "ctrl" ? bios::CtrlFlag : bios::AltFlag;
-        command.isOn = words[2] == "on";
-        return {};
-    }
-    if (verb == "mouse") {
-        long x = 0, y = 0;
-        if (argumentCount < 2 || !parseLong(words[1], -100000, 100000, x) ||
-            !parseLong(words[2], -100000, 100000, y))
-            return "mouse needs X and Y, then any of left, right, middle";
-        command.kind = CommandKind::mouse;
-        command.x = static_cast<int>(x);
-        command.y = static_cast<int>(y);
-        for (std::size_t i = 3; i < words.size(); ++i) {
-            if (words[i] == "left")
-                command.buttons |= 1;
-            else if (words[i] == "right")
-                command.buttons |= 2;
-            else if (words[i] == "middle")
-                command.buttons |= 4;
-            else
-                return "unknown mouse button '" + words[i] + "'";
-        }
-        return {};
-    }
-    if (verb == "clock") {
-        if (argumentCount != 1) return "clock needs YYYY-MM-DDTHH:MM:SS or +SECONDS";
-        const std::string& value = words[1];
-        if (value[0] == '+' || value[0] == '-') {
-            const std::string number = value[0] == '+' ? value.substr(1) : value;
-            double seconds = 0;
-            const auto [end, error] =
-                std::from_chars(number.data(), number.data() + number.size(), seconds);
-            if (number.empty() || error != std::errc{} || end != number.data() + number.size() ||
-                !std::isfinite(seconds))
-                return "clock needs YYYY-MM-DDTHH:MM:SS or +SECONDS";
-            command.kind = CommandKind::advanceClock;
-            command.seconds = seconds;
-            return {};
-        }
-        if (!parseDateTime(value, command.moment))
-            return "clock needs YYYY-MM-DDTHH:MM:SS or +SECONDS";
-        command.kind = CommandKind::setClock;
-        return {};
-    }
-    if (verb == "snap") {
-        if (argumentCount != 1) return "snap needs one file name";
-        if (!isPngName(words[1])) return "snap needs a file name that ends in .png";
-        command.kind = CommandKind::snap;
-        command.text = words[1];
-        return {};
-    }
-    return "unknown command '" + verb + "'";
-}
-
-} // namespace
-
-std::string parseScript(std::string_view text, const std::string& fileName,
-                        std::vector<Command>& commands) {
-    commands.clear();
-    std::istringstream stream{std::string(text)};
-    int lineNumber = 0;
-    for (std::string line; std::getline(stream, line);) {
-        ++lineNumber;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        // "type" takes the rest of its line as it stands, "#" included.
-        std::size_t first = line.find_first_not_of(" \t");
-        if (first == std::string::npos) continue;
-        std::string rest;
-        if (line.compare(first, 5, "type ") == 0 || line.compare(first, 5, "type\t") == 0 ||
-            line.substr(first) == "type") {
-            rest = line.size() > first + 5 ? line.substr(first + 5) : std::string();
-            line = "type";
-        } else {
-            // "key #" types the character; any other "#" starts a comment.
-            std::size_t hash = line.find('#');
-            const std::vector<std::string> words = wordsOf(line);
-            if (words.size() >= 2 && words[0] == "key" && words[1] == "#")
-                hash = line.find('#', hash + 1);
-            if (hash != std::string::npos) line.resize(hash);
-            if (line.find_first_not_of(" \t") == std::string::npos) continue;
-        }
-        Command command;
-        command.line = lineNumber;
-        const std::string error = parseCommand(line, rest, command);
-        if (!error.empty()) return fileName + ":" + std::to_string(lineNumber) + ": " + error;
-        commands.push_back(command);
-    }
-    return {};
-}
-
-namespace {
-
 [[noreturn]] void failToWrite(const std::string& error) {
     std::fprintf(stderr, "%s: %s\n", programCommandName().c_str(), error.c_str());
     throw dos::RunError(dos::DiskWriteError, error);
@@ -377,14 +239,14 @@ void useWallpaper(int everySeconds) {
     catchStopSignal(SIGTERM);
 }
 
-void useHeadless(std::vector<Command> script, std::string snapshotPath, bool isRun) {
+void useHeadless(Script script, std::string snapshotPath, bool isRun) {
     headlessState = HeadlessState{};
     headlessState.isRun = isRun;
     headlessState.script = std::move(script);
     headlessState.snapshotPath = std::move(snapshotPath);
     pcClock.isTickFixed = true;
     pcClock.fixedTicks = 0;
-    for (const Command& command : headlessState.script)
+    for (const Command& command : headlessState.script.commands)
         if (command.kind == CommandKind::mouse) input.isMousePresent = true;
     backend = Backend{};
     backend.name = "headless";

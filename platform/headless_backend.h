@@ -8,32 +8,13 @@
 
 #include "platform/backend.h"
 #include "platform/scaler.h"
+#include "platform/script.h"
 #include "platform/types.h"
 
 namespace platform::headless {
 
-enum class CommandKind { key, type, passes, hold, mouse, ticks, setClock, advanceClock, snap };
-
-struct Command {
-    CommandKind kind = CommandKind::key;
-    int line = 0;          // in the script file
-    KeyStroke key;         // key
-    std::string text;      // type, snap
-    long count = 0;        // passes, ticks
-    uint8_t shiftFlag = 0; // hold
-    bool isOn = false;     // hold
-    int x = 0, y = 0;      // mouse
-    uint16_t buttons = 0;  // mouse
-    dos::DateTime moment;  // setClock
-    double seconds = 0;    // advanceClock
-};
-
-// Reads a script; returns "" or "FILE:LINE: what is wrong".
-std::string parseScript(std::string_view text, const std::string& fileName,
-                        std::vector<Command>& commands);
-
 struct HeadlessState {
-    std::vector<Command> script;
+    Script script;
     std::size_t next = 0;             // the next command to run
     long passesToWait = 0;            // display passes still to end before the next command
     std::string snapshotPath;         // --snapshot: written at the first end of a pass
@@ -53,7 +34,7 @@ struct HeadlessState {
 extern HeadlessState headlessState;
 
 // Makes the headless backend the one in use, with this script and snapshot.
-void useHeadless(std::vector<Command> script, std::string snapshotPath, bool isRun);
+void useHeadless(Script script, std::string snapshotPath, bool isRun);
 
 // --every: the snapshot is replaced on this beat and the run goes on, until SIGTERM or
 // (once the first picture is made) SIGINT ends it with code 0 after a whole picture.

@@ -28,7 +28,7 @@ bool parseSeconds(const std::string& text, double& value) {
     double parsed = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), parsed);
     if (text.empty() || error != std::errc{} || end != text.data() + text.size() ||
-        !std::isfinite(parsed) || std::fabs(parsed) > 1e12)
+        !std::isfinite(parsed) || std::fabs(parsed) > MaxClockStepSeconds)
         return false;
     value = parsed;
     return true;

@@ -6,8 +6,6 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <vector>
 
 #include <sys/stat.h>
@@ -39,15 +37,6 @@ double clockStepSeconds = 0;
 long passCount = 0;
 bool isCheck = false;
 bool isSettings = false;
-
-bool readWholeFile(const std::string& path, std::string& text) {
-    std::ifstream stream(path, std::ios::binary);
-    if (!stream) return false;
-    std::ostringstream contents;
-    contents << stream.rdbuf();
-    text = contents.str();
-    return !stream.bad();
-}
 
 } // namespace
 
@@ -139,7 +128,7 @@ int start(int argc, char** argv, const ProgramInfo& info) {
         return 0;
     }
 
-    std::vector<headless::Command> script;
+    headless::Script script;
     if (!options.scriptPath.empty()) {
         std::string text;
         if (isDirectory(options.scriptPath)) {
@@ -147,9 +136,9 @@ int start(int argc, char** argv, const ProgramInfo& info) {
                          options.scriptPath.c_str());
             return 2;
         }
-        if (!readWholeFile(options.scriptPath, text)) {
-            std::fprintf(stderr, "%s: cannot read the script %s\n", info.name,
-                         options.scriptPath.c_str());
+        if (const std::string readError = headless::readScript(options.scriptPath, text);
+            !readError.empty()) {
+            std::fprintf(stderr, "%s: %s\n", info.name, readError.c_str());
             return 2;
         }
         const std::string scriptError = headless::parseScript(text, options.scriptPath, script);

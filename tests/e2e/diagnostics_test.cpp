@@ -506,10 +506,17 @@ TEST(UnusableFiles, AFifoMapMeetsTheZoomWithoutAWait) {
     EXPECT_TRUE(fifo.picture.pixels == plain.picture.pixels);
 }
 
+// Refused at once: a script is read only from a regular file, never waited on, and never
+// beyond a few megabytes.
 TEST(UnusableFiles, ADataFolderOrScriptThatIsNoneIsRefused) {
     TempDir dir;
     dir.write("plain.txt", "x");
     fs::create_directory(dir.file("scripts"));
+    ASSERT_EQ(::mkfifo(dir.file("fifo").c_str(), 0644), 0);
+    std::string large;
+    while (large.size() <= 4 << 20) large += "ticks 1 # a large script\n";
+    dir.write("large.script", large);
+    dir.write("far.script", "passes 1\nclock +1e300\n");
     struct Case {
         const char* what;
         std::string data;
@@ -529,6 +536,27 @@ TEST(UnusableFiles, ADataFolderOrScriptThatIsNoneIsRefused) {
          "",
          {"--script=" + dir.file("scripts")},
          "quivenal: the script " + dir.file("scripts") + " is a directory, not a file\n"},
+        {"script that is a FIFO without a writer",
+         "",
+         {"--script=fifo"},
+         "quivenal: cannot read the script fifo: a FIFO, not a regular file\n"},
+        {"script that is a device",
+         "",
+         {"--script=/dev/zero"},
+         "quivenal: cannot read the script /dev/zero: a device, not a regular file\n"},
+        {"script whose read fails",
+         "",
+         {"--script=/proc/self/mem"},
+         "quivenal: cannot read the script /proc/self/mem: Input/output error\n"},
+        {"script over the size a script needs",
+         "",
+         {"--script=large.script"},
+         "quivenal: the script large.script is over 4 MB, more than a script of commands "
+         "needs: not read\n"},
+        {"script that moves the clock too far",
+         "",
+         {"--script=far.script"},
+         "quivenal: far.script:2: clock moves the clock by at most 1e12 seconds either way\n"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> all = {"--headless", "NOCOPY"};
@@ -536,6 +564,7 @@ TEST(UnusableFiles, ADataFolderOrScriptThatIsNoneIsRefused) {
         testsupport::RunOptions options;
         options.directory = dir.path();
         options.env["QUIVENAL_DATA"] = c.data;
+        options.timeoutSeconds = 10;
         const auto ran = testsupport::run(testsupport::builtProgram("quivenal"), all, options);
         EXPECT_EQ(ran.exitCode, 2) << c.what;
         EXPECT_EQ(ran.err, c.err) << c.what;

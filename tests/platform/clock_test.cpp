@@ -97,3 +97,22 @@ TEST(PcClockCalendar, TextThatIsNoMomentIsRefused) {
 }
 
 } // namespace
+
+// Steps add up to no moment a date cannot show: the clock stops at the ends of years 1 and 9999.
+TEST(PcClockSteps, StopAtTheYearsADateShows) {
+    struct Case {
+        double stepSeconds;
+        dos::DateTime end;
+    };
+    const Case cases[] = {{platform::MaxClockStepSeconds, {9999, 12, 31, 23, 59, 59}},
+                          {-platform::MaxClockStepSeconds, {1, 1, 1, 0, 0, 0}}};
+    for (const Case& c : cases) {
+        platform::resetClock();
+        platform::setClock({2026, 6, 21, 12, 0, 0});
+        for (int step = 0; step < 1000; ++step) platform::advanceClock(c.stepSeconds);
+        const auto seconds = static_cast<int64_t>(platform::clockSeconds());
+        EXPECT_TRUE(platform::civilFromSeconds(seconds) == c.end)
+            << formatted(platform::civilFromSeconds(seconds), 'T');
+    }
+    platform::resetClock();
+}

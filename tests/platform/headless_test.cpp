@@ -15,7 +15,7 @@ using testsupport::TempDir;
 
 void useScript(const std::string& text) {
     testinput::reset();
-    std::vector<Command> script;
+    Script script;
     ASSERT_EQ(parseScript(text, "test.script", script), "");
     useHeadless(std::move(script), "", true);
 }
@@ -100,14 +100,14 @@ TEST(ScriptParseTest, BadLinesAreNamedByNumber) {
         {"  key Esc  # comment\ntype # not a comment\nclock +1.5\nkey #  # the character\n", ""},
     };
     for (const auto& c : cases) {
-        std::vector<Command> script;
+        Script script;
         EXPECT_EQ(parseScript(c.text, "s", script), c.expected) << c.text;
     }
-    std::vector<Command> script;
+    Script script;
     parseScript("type # not a comment\nkey #\n", "s", script);
-    ASSERT_EQ(script.size(), 2u);
-    EXPECT_EQ(script[0].text, "# not a comment");
-    EXPECT_EQ(script[1].key.ascii, '#');
+    ASSERT_EQ(script.commands.size(), 2u);
+    EXPECT_EQ(textOf(script, script.commands[0]), "# not a comment");
+    EXPECT_EQ(script.commands[1].key.ascii, '#');
 }
 
 TEST(HostOptionsTest, OptionsComeOutAndBadOnesAreErrors) {

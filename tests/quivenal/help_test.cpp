@@ -89,7 +89,7 @@ TEST_F(HelpTest, CoprocessorTexts) {
 TEST_F(HelpTest, StartUpFormBeepsWaitsAndSwallowsTheKey) {
     testinput::queueKey('x'); // typed before the wait: discarded
     // Keys the user presses while the screen waits: F1 ends the wait, q comes later.
-    std::vector<platform::headless::Command> script;
+    platform::headless::Script script;
     ASSERT_EQ(platform::headless::parseScript("key F1\nkey q\n", "keys", script), "");
     platform::headless::useHeadless(script, "", false);
 
