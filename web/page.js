@@ -28,6 +28,29 @@
         if (state.exitCode === null) messages.textContent = '';
     });
 
+    const MonthDays = [31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31];
+    // A moment as --clock takes it: YYYY-MM-DDTHH:MM:SS (or a space for the T), a real date.
+    function isMoment(text) {
+        const parts = /^(\d{4})-(\d{2})-(\d{2})[T ](\d{2}):(\d{2}):(\d{2})$/.exec(text);
+        if (!parts) return false;
+        const [year, month, day, hour, minute, second] = parts.slice(1).map(Number);
+        const isLeap = year % 4 === 0 && (year % 100 !== 0 || year % 400 === 0);
+        const days = MonthDays[month - 1] + (month === 2 && isLeap ? 1 : 0);
+        return year >= 1 && month >= 1 && month <= 12 && day >= 1 && day <= days && hour <= 23 &&
+               minute <= 59 && second <= 59;
+    }
+    // Seconds as --clock-step takes them: a plain decimal number, at most 1e12 either way.
+    function isSeconds(text) {
+        return /^-?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?$/.test(text) && Math.abs(Number(text)) <= 1e12;
+    }
+    // What a bad value in the address means for the page: it is left out.
+    const AddressOptions = {
+        'clock': { isValid: isMoment,
+                   fault: 'not a date and time (YYYY-MM-DDTHH:MM:SS); the clock runs in real time' },
+        'clock-step': { isValid: isSeconds,
+                        fault: 'not a number of seconds; the clock is not stepped' },
+    };
+
     // ?NOCOPY&CITY&MAP3&clock=2026-06-21T14:00:01&clock-step=60: bare words are keywords,
     // clock and clock-step the host options of the same names. Nothing else is passed on, so
     // no other host option can be given from an address.
@@ -45,8 +68,12 @@
             }
             if (name === '')
                 console.warn('quivenal: the URL parameter "' + part + '" is unknown and ignored');
-            else if (value !== null && (name === 'clock' || name === 'clock-step'))
-                args.push('--' + name + '=' + value);
+            else if (value !== null && AddressOptions.hasOwnProperty(name)) {
+                if (AddressOptions[name].isValid(value))
+                    args.push('--' + name + '=' + value);
+                else
+                    say(name + '=' + value + ': ' + AddressOptions[name].fault);
+            }
             else if (value === null && !name.startsWith('-'))
                 args.push(name);
             else
@@ -193,9 +220,11 @@
     window.Module = {
         arguments: programArguments(location.search),
         print: text => console.log(text),
+        // The program's parameters come from the page's address.
         printErr: text => {
-            console.warn(text);
-            say(text);
+            const onThePage = text.replace(/^command line: /, 'address: ');
+            console.warn(onThePage);
+            say(onThePage);
         },
         onExit: code => {
             state.exitCode = code;

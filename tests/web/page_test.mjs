@@ -206,19 +206,24 @@ test('SOUND beeps through the page only once the page has been touched', async (
     await page.close();
 });
 
-test('the address: a bad clock or step is shown as the option says it, unknown parameters are ignored', async t => {
-    // The values as typed in the address, and the option each becomes.
-    for (const [name, bad] of [['clock', '2026-13-40T00:00:00'], ['clock-step', 'abc'],
-                               ['clock-step', '0x10'], ['clock-step', '+5'], ['clock-step', '1e999']]) {
+test('the address: a bad clock or step is named as the address gives it and left out, unknown parameters are ignored', async t => {
+    // The values as typed in the address: the native program refuses each as an option.
+    for (const [name, bad, fault] of [
+        ['clock', '2026-13-45T99:00:00', 'not a date and time (YYYY-MM-DDTHH:MM:SS); the clock runs in real time'],
+        ['clock', '2025-02-29T12:00:00', 'not a date and time (YYYY-MM-DDTHH:MM:SS); the clock runs in real time'],
+        ['clock-step', 'abc', 'not a number of seconds; the clock is not stepped'],
+        ['clock-step', '0x10', 'not a number of seconds; the clock is not stepped'],
+        ['clock-step', '+5', 'not a number of seconds; the clock is not stepped'],
+        ['clock-step', '1e999', 'not a number of seconds; the clock is not stepped']]) {
         await t.test(`${name}=${bad}`, async () => {
             const run = spawnSync(native, ['--headless', `--clock=${Clock}`, `--${name}=${bad}`],
                                   { encoding: 'utf8' });
-            const message = run.stderr.split('\n')[0];
-            assert.match(message, new RegExp(`--${name}`));
-            const page = await openPage(`?NOCOPY&clock=${Clock}&${name}=${encodeURIComponent(bad)}`);
-            await waitFor(page, state => state.exitCode !== null, 'end');
-            assert.equal((await pageState(page)).exitCode, run.status);
-            assert.ok((await page.$eval('#messages', element => element.textContent)).includes(message));
+            assert.equal(run.status, 2, run.stderr);
+            const page = await openPage(`?NOCOPY&${name}=${encodeURIComponent(bad)}`);
+            await waitFor(page, state => state.passes >= 2, 'go on with its passes');
+            assert.equal((await pageState(page)).exitCode, null);
+            const shown = await page.$eval('#messages', element => element.textContent);
+            assert.equal(shown, `${name}=${bad}: ${fault}`);
             await page.close();
         });
     }
@@ -230,12 +235,14 @@ test('the address: a bad clock or step is shown as the option says it, unknown p
         await page.close();
     });
     await t.test('parameters that are no keyword or clock', async () => {
-        const page = await openPage(`?NOCOPY&data=/etc&--snapshot=/x.png&100%&clock=${Clock}`);
+        const page = await openPage(`?NOCOPY&data=/etc&--snapshot=/x.png&100%&NOCTIY&clock=${Clock}`);
         await waitFor(page, state => state.passes >= 1, 'show a picture');
         await settle(page);
         for (const parameter of ['data=/etc', '--snapshot=/x.png', '100%'])
             assert.ok(page.messages.some(text => text.includes(`"${parameter}" is unknown and ignored`)),
                       page.messages.join('\n'));
+        // A keyword of the address is named as coming from it.
+        assert.ok(page.messages.includes('address: unknown keyword "NOCTIY": ignored'), page.messages.join('\n'));
         assert.equal(differingPixels(await pagePicture(page, 'ignored'), nativePicture('map', ['NOCOPY'])), 0);
         await page.close();
     });
