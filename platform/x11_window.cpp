@@ -58,6 +58,7 @@ struct Image {
 struct Atoms {
     xcb_atom_t wmProtocols = 0, wmDeleteWindow = 0, netWmName = 0, utf8String = 0;
     xcb_atom_t netWmState = 0, netWmStateFullscreen = 0, netWorkarea = 0, netWmPid = 0;
+    xcb_atom_t netSupportingWmCheck = 0;
 };
 
 struct Window {
@@ -565,6 +566,7 @@ void internAtoms() {
         {&win.atoms.netWmStateFullscreen, "_NET_WM_STATE_FULLSCREEN"},
         {&win.atoms.netWorkarea, "_NET_WORKAREA"},
         {&win.atoms.netWmPid, "_NET_WM_PID"},
+        {&win.atoms.netSupportingWmCheck, "_NET_SUPPORTING_WM_CHECK"},
     };
     std::vector<xcb_intern_atom_cookie_t> cookies;
     for (const auto& [atom, name] : names)
@@ -595,6 +597,18 @@ Bounds usableBounds() {
     }
     std::free(reply);
     return usable;
+}
+
+// Whether a window manager that knows the desktop's hints (full screen among them) runs.
+bool hasWindowManager() {
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        win.connection,
+        xcb_get_property(win.connection, 0, win.screen->root, win.atoms.netSupportingWmCheck,
+                         XCB_ATOM_WINDOW, 0, 1),
+        nullptr);
+    const bool isThere = reply != nullptr && reply->format == 32 && reply->value_len == 1;
+    std::free(reply);
+    return isThere;
 }
 
 // The window's inside: --size, or --scale times 640 x 480, or 4:3 at about 80% of the
@@ -740,14 +754,16 @@ void findSharedMemory() {
 void createWindow(const HostOptions& options) {
     xcb_connection_t* c = win.connection;
     const Bounds display{0, 0, win.screen->width_in_pixels, win.screen->height_in_pixels};
-    int x = 0, y = 0, width = display.width, height = display.height;
-    // Full screen covers the whole display from the start: without a window manager to make
-    // it full screen, the window still covers it.
-    if (!options.isFullscreen) {
-        chooseWindowSize(options, usableBounds(), width, height);
-        x = display.x + (display.width - width) / 2;
-        y = display.y + (display.height - height) / 2;
-    }
+    // The window's normal place and size, which it has whenever it is not full screen.
+    Bounds normal;
+    chooseWindowSize(options, usableBounds(), normal.width, normal.height);
+    normal.x = display.x + (display.width - normal.width) / 2;
+    normal.y = display.y + (display.height - normal.height) / 2;
+    // Full screen is the window manager's to give and to take back; without one, the window
+    // covers the display itself.
+    const bool isCovering = options.isFullscreen && !hasWindowManager();
+    const Bounds created = isCovering ? display : normal;
+    const int x = created.x, y = created.y, width = created.width, height = created.height;
     win.width = width;
     win.height = height;
     win.window = xcb_generate_id(c);
@@ -763,7 +779,7 @@ void createWindow(const HostOptions& options) {
                       static_cast<uint16_t>(width), static_cast<uint16_t>(height), 0,
                       XCB_WINDOW_CLASS_INPUT_OUTPUT, win.screen->root_visual,
                       XCB_CW_BACK_PIXMAP | XCB_CW_EVENT_MASK | XCB_CW_CURSOR, values);
-    describeWindow(x, y, width, height, options.isFullscreen);
+    describeWindow(normal.x, normal.y, normal.width, normal.height, options.isFullscreen);
     win.gc = xcb_generate_id(c);
     const uint32_t noExposures = 0;
     xcb_create_gc(c, win.gc, win.window, XCB_GC_GRAPHICS_EXPOSURES, &noExposures);

@@ -18,9 +18,9 @@ command -v npm >/dev/null || web_page+=(npm)
 # The tests inject faults (a kill, a delay) into the runs they watch with strace.
 case "$purpose" in
     run) ;;
-    test) packages+=(libgtest-dev libbenchmark-dev xvfb xdotool x11-apps strace "${install_checks[@]}"
+    test) packages+=(libgtest-dev libbenchmark-dev xvfb xdotool x11-apps x11-utils strace "${install_checks[@]}"
         nodejs libgweather-4-common "${web_page[@]}") ;;
-    ci) packages+=(libgtest-dev libbenchmark-dev xvfb xdotool x11-apps strace "${install_checks[@]}"
+    ci) packages+=(libgtest-dev libbenchmark-dev xvfb xdotool x11-apps x11-utils strace "${install_checks[@]}"
         nodejs libgweather-4-common clang libclang-rt-14-dev clang-format "${web_page[@]}") ;;
     *) echo "usage: $0 run|test|ci" >&2; exit 2 ;;
 esac

@@ -266,17 +266,20 @@ TEST_F(WindowOnALaptopTest, TheWindowIsFourToThreeAndFitsTheScreen) {
         std::string window;  // its size
         Box picture;         // where the picture shows on the screen
         std::string message; // on standard error
+        std::string normal;  // the size the window manager is told to give it out of full screen
     };
     // By default 4:3 at 80% of the height; --scale=2 reduced to fit, said in one line; full
-    // screen letterboxed in the middle.
+    // screen letterboxed in the middle, with no window manager to make it so, and the default
+    // size to go back to.
     const Case cases[] = {
-        {{"still"}, "819x614", {273, 77, 273 + 818, 77 + 613}, ""},
+        {{"still"}, "819x614", {273, 77, 273 + 818, 77 + 613}, "", "819 by 614"},
         {{"--scale=2", "still"},
          "1024x768",
          {171, 0, 171 + 1023, 767},
          "platform_demo: --scale=2 is larger than the screen's 1366 x 768; the window is "
-         "1024 x 768\n"},
-        {{"--fullscreen", "still"}, "1366x768", {171, 0, 171 + 1023, 767}, ""},
+         "1024 x 768\n",
+         "1024 by 768"},
+        {{"--fullscreen", "still"}, "1366x768", {171, 0, 171 + 1023, 767}, "", "819 by 614"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments.front());
@@ -286,6 +289,9 @@ TEST_F(WindowOnALaptopTest, TheWindowIsFourToThreeAndFitsTheScreen) {
         const Image image = screenshotWhen(
             [](const Image& i) { return testsupport::countColour(i, LightRed) > 0; });
         EXPECT_EQ(windowSize(window), c.window);
+        const std::string hints = tool("xprop", {"-id", window, "WM_NORMAL_HINTS"}).out;
+        EXPECT_NE(hints.find("program specified size: " + c.normal + "\n"), std::string::npos)
+            << hints;
         const Box area = litArea(image);
         EXPECT_EQ(area.left, c.picture.left);
         EXPECT_EQ(area.top, c.picture.top);

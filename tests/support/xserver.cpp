@@ -8,7 +8,7 @@
 namespace testsupport {
 
 void XServerTest::SetUp() {
-    for (const char* tool : {"Xvfb", "xdotool", "import"})
+    for (const char* tool : {"Xvfb", "xdotool", "xprop", "import"})
         SKIP_OR_FAIL_UNLESS(!findOnPath(tool).empty(), tool << " is not installed");
     // The server picks a display number nobody uses and writes it to its output. It does
     // not reset when its last client leaves: a reset between two programs would refuse the
