@@ -94,7 +94,7 @@ void fullLegendPass(benchmark::State& run) {
     resetSharedState();
     settings.legendMode = FullLegend;
     state.timeText = "88/06/21 12:00:00 EDT";
-    state.homeName = "New York";
+    state.homeName = ega::glyphTextOf("New York");
     state.riseText = "04:25 ";
     state.setText = "19:31 ";
     state.sunLatitude = 23.44;

@@ -4,6 +4,7 @@
 #include <map>
 
 #include "common/unicode.h"
+#include "ega/companion.h"
 #include "platform/diagnostics.h"
 #include "platform/screen.h"
 
@@ -63,48 +64,91 @@ char nearestCharacter(char32_t code) {
     return '?';
 }
 
+using Substitutes = std::vector<std::pair<std::string, std::string>>;
+
+void addSubstitute(Substitutes& substitutes, char32_t code, std::string standIn) {
+    std::pair<std::string, std::string> substitute{unicode::encodeUtf8(code), std::move(standIn)};
+    if (std::find(substitutes.begin(), substitutes.end(), substitute) == substitutes.end())
+        substitutes.push_back(std::move(substitute));
+}
+
+std::string standInsAsUtf8(std::string_view codes) {
+    std::string shown;
+    for (const char code : codes) shown += platform::cp437ToUtf8(static_cast<uint8_t>(code));
+    return shown;
+}
+
+void warnOfSubstitutes(std::string_view where, const Substitutes& substitutes) {
+    if (substitutes.empty()) return;
+    std::string message = "code page 437 lacks";
+    const char* separator = " ";
+    for (const auto& [character, standIn] : substitutes) {
+        message += separator + character + " (shown as \"" + standInsAsUtf8(standIn) + "\")";
+        separator = ", ";
+    }
+    notice(where, message);
+}
+
 } // namespace
 
-std::optional<Cp437Text> utf8ToCp437(std::string_view utf8, std::size_t maxLength) {
+std::optional<ConvertedText> convertUtf8(std::string_view utf8, bool keepsCompanionLetters,
+                                         std::size_t maxLength) {
     const std::optional<std::u32string> codes = unicode::decodeUtf8(utf8);
     if (!codes) return std::nullopt;
-    Cp437Text result;
+    ConvertedText result;
     if (std::all_of(codes->begin(), codes->end(), [](char32_t code) { return code < 0x80; })) {
-        result.text = std::string(utf8.substr(0, maxLength));
+        result.text = ega::glyphTextOf(utf8.substr(0, maxLength));
         return result;
     }
     for (const char32_t code : unicode::composed(*codes)) {
         if (result.text.size() >= maxLength) break;
         if (const auto byte = cp437Byte(code)) {
-            result.text.push_back(*byte);
+            result.text.push_back(ega::glyphUnit(static_cast<uint8_t>(*byte)));
             continue;
         }
         // A mark that stayed apart from its letter is left out; the letter shows plain.
-        const std::string standIn =
-            unicode::isCombiningMark(code) ? "" : std::string(1, nearestCharacter(code));
-        result.text += standIn;
-        std::pair<std::string, std::string> substitute{unicode::encodeUtf8(code), standIn};
-        auto& substitutes = result.substitutes;
-        if (std::find(substitutes.begin(), substitutes.end(), substitute) == substitutes.end())
-            substitutes.push_back(std::move(substitute));
+        if (unicode::isCombiningMark(code)) {
+            addSubstitute(result.substitutes, code, "");
+            continue;
+        }
+        const auto standIn = static_cast<uint8_t>(nearestCharacter(code));
+        if (keepsCompanionLetters && ega::hasCompanionLetter(code)) {
+            result.text.push_back(ega::glyphUnit(standIn, code));
+            continue;
+        }
+        result.text.push_back(ega::glyphUnit(standIn));
+        addSubstitute(result.substitutes, code, std::string(1, static_cast<char>(standIn)));
     }
     return result;
 }
 
-std::string lineAsCp437(std::string_view line, std::size_t maxLength, std::string_view where) {
-    const std::optional<Cp437Text> converted = utf8ToCp437(line, maxLength);
-    if (!converted) return std::string(line.substr(0, maxLength));
-    if (!converted->substitutes.empty()) {
-        std::string message = "code page 437 lacks";
-        const char* separator = " ";
-        for (const auto& [character, standIn] : converted->substitutes) {
-            std::string shown;
-            for (const char byte : standIn)
-                shown += platform::cp437ToUtf8(static_cast<uint8_t>(byte));
-            message += separator + character + " (shown as \"" + shown + "\")";
-            separator = ", ";
-        }
-        warn(where, message);
-    }
+ega::GlyphText lineAsGlyphs(std::string_view line, std::size_t maxLength, std::string_view where) {
+    const std::optional<ConvertedText> converted = convertUtf8(line, true, maxLength);
+    if (!converted) return ega::glyphTextOf(line.substr(0, maxLength));
+    warnOfSubstitutes(where, converted->substitutes);
     return converted->text;
+}
+
+std::string lineAsCp437(std::string_view line, std::size_t maxLength, std::string_view where) {
+    const std::optional<ConvertedText> converted = convertUtf8(line, false, maxLength);
+    if (!converted) return std::string(line.substr(0, maxLength));
+    warnOfSubstitutes(where, converted->substitutes);
+    return ega::codesOf(converted->text);
+}
+
+void warnOfStandIns(std::string_view where, const ega::GlyphText& text) {
+    Substitutes substitutes;
+    for (const char32_t unit : text)
+        if (ega::letterOf(unit) != 0)
+            addSubstitute(substitutes, ega::letterOf(unit),
+                          std::string(1, static_cast<char>(ega::codeOf(unit))));
+    warnOfSubstitutes(where, substitutes);
+}
+
+std::string glyphTextAsUtf8(const ega::GlyphText& text) {
+    std::string utf8;
+    for (const char32_t unit : text)
+        utf8 += ega::letterOf(unit) != 0 ? unicode::encodeUtf8(ega::letterOf(unit))
+                                         : platform::cp437ToUtf8(ega::codeOf(unit));
+    return utf8;
 }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <new>
 
+#include "ega/companion.h"
 #include "ega/ega.h"
 #include "platform/pc.h"
 
@@ -104,12 +105,13 @@ const uint8_t* fontTable(int slot) {
 
 void resetFonts() {
     fonts = FontSlots{};
+    resetCompanionTables();
 }
 
-void drawChar(int16_t& x, int16_t y, uint8_t code) {
-    const int slot = egaState.fontSlot & (FontSlotCount - 1);
-    const int height = FontHeights[slot];
-    const uint8_t* glyph = fetchFont(slot) + code * height;
+namespace {
+
+// A glyph of `height` rows drawn with its top left corner at (x, y); x moves on by 8.
+void drawGlyph(int16_t& x, int16_t y, const uint8_t* glyph, int height) {
     // The byte column is rounded down, so that a cell left of the screen is cut at its edge
     // like one on the right.
     const CellBytes cell = cellBytes(x >> 3);
@@ -121,24 +123,25 @@ void drawChar(int16_t& x, int16_t y, uint8_t code) {
     x = static_cast<int16_t>(x + 8);
 }
 
-// A text whose cells are all on the screen is drawn a line of cells at a time, which leaves
-// the page and the registers as drawing its characters one by one does.
-void drawText(int16_t x, int16_t y, std::string_view text) {
+void setTextRegisters() {
     setSequencer(adapter::MapMaskIndex, egaState.planeMask);
     setGraphics(adapter::SetResetIndex, egaState.colour);
     setGraphics(adapter::EnableSetResetIndex, 0x0F);
-    text = text.substr(0, MaxTextLength);
-    if (text.empty()) return;
-    const int count = static_cast<int>(text.size());
+}
+
+// `count` cells from (x, y), the glyph of cell k given by glyphOf(k). A text whose cells are
+// all on the screen is drawn a line of cells at a time, which leaves the page and the
+// registers as drawing its cells one by one does.
+template <class GlyphOf> void drawCells(int16_t x, int16_t y, int count, GlyphOf glyphOf) {
+    if (count == 0) return;
+    const int slot = egaState.fontSlot & (FontSlotCount - 1);
+    const int height = FontHeights[slot];
     const bool isAllShown =
         cellBytes(x >> 3).isLeftShown && cellBytes((x >> 3) + count - 1).isRightShown;
     if (!isAllShown) {
-        for (const char c : text) drawChar(x, y, static_cast<uint8_t>(c));
+        for (int k = 0; k < count; ++k) drawGlyph(x, y, glyphOf(k), height);
         return;
     }
-    const int slot = egaState.fontSlot & (FontSlotCount - 1);
-    const int height = FontHeights[slot];
-    const uint8_t* font = fetchFont(slot);
     setDrawingState(-1, -1);
     // The rows on the page, and each character's glyph from the first of them.
     std::array<uint16_t, MaxFontHeight> rowOffsets;
@@ -152,10 +155,56 @@ void drawText(int16_t x, int16_t y, std::string_view text) {
     }
     if (rowCount == 0) firstRow = 0;
     std::array<const uint8_t*, MaxTextLength> glyphs;
-    for (int k = 0; k < count; ++k)
-        glyphs[k] = font + static_cast<uint8_t>(text[k]) * height + firstRow;
+    for (int k = 0; k < count; ++k) glyphs[k] = glyphOf(k) + firstRow;
     adapter::drawGlyphLine(rowOffsets.data(), rowCount, glyphs.data(), count, x & 7,
                            backgroundOrNone());
+}
+
+} // namespace
+
+void drawChar(int16_t& x, int16_t y, uint8_t code) {
+    const int slot = egaState.fontSlot & (FontSlotCount - 1);
+    const int height = FontHeights[slot];
+    drawGlyph(x, y, fetchFont(slot) + code * height, height);
+}
+
+void drawText(int16_t x, int16_t y, std::string_view text) {
+    setTextRegisters();
+    text = text.substr(0, MaxTextLength);
+    if (text.empty()) return;
+    const int slot = egaState.fontSlot & (FontSlotCount - 1);
+    const int height = FontHeights[slot];
+    const uint8_t* font = fetchFont(slot);
+    drawCells(x, y, static_cast<int>(text.size()),
+              [&](int k) { return font + static_cast<uint8_t>(text[k]) * height; });
+}
+
+GlyphText glyphTextOf(std::string_view codes) {
+    GlyphText text(codes.size(), 0);
+    for (std::size_t k = 0; k < codes.size(); ++k)
+        text[k] = glyphUnit(static_cast<uint8_t>(codes[k]));
+    return text;
+}
+
+std::string codesOf(const GlyphText& text) {
+    std::string codes(text.size(), '\0');
+    for (std::size_t k = 0; k < text.size(); ++k) codes[k] = static_cast<char>(codeOf(text[k]));
+    return codes;
+}
+
+void drawGlyphText(int16_t x, int16_t y, const GlyphText& text) {
+    setTextRegisters();
+    const int count = static_cast<int>(std::min(text.size(), MaxTextLength));
+    if (count == 0) return;
+    const int slot = egaState.fontSlot & (FontSlotCount - 1);
+    const int height = FontHeights[slot];
+    const uint8_t* font = fetchFont(slot);
+    drawCells(x, y, count, [&](int k) {
+        const char32_t unit = text[k];
+        if (letterOf(unit) != 0)
+            if (const uint8_t* glyph = companionGlyph(slot, letterOf(unit))) return glyph;
+        return font + codeOf(unit) * height;
+    });
 }
 
 } // namespace ega

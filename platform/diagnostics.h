@@ -9,8 +9,11 @@
 
 // Writes "where: message" to standard error unless that exact line was said before.
 void warn(std::string_view where, std::string_view message);
+// The same for a character shown as another, which is no fault of the input.
+void notice(std::string_view where, std::string_view message);
 
-// The distinct lines said so far, in order.
+// The distinct lines said so far, in order, and how many of them were notices.
 const std::vector<std::string>& warningsSaid();
+std::size_t noticesSaid();
 
 void resetDiagnostics();

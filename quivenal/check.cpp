@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/mapfile.h"
+#include "ega/companion.h"
 #include "platform/diagnostics.h"
 #include "platform/pc.h"
 #include "quivenal/keywords.h"
@@ -88,18 +89,24 @@ std::string counted(int count, const char* what) {
 
 } // namespace
 
+// "all clean", or the problems; characters shown as others are warnings, no problems.
+std::string findings() {
+    const auto notices = static_cast<int>(noticesSaid());
+    const auto problems = static_cast<int>(warningsSaid().size()) - notices;
+    if (problems == 0 && notices == 0) return "all clean";
+    return (problems == 0 ? std::string("no problem") : counted(problems, "problem")) +
+           (notices == 0 ? "" : ", " + counted(notices, "warning"));
+}
+
 void checkData() {
     isCheckingOnly = true;
+    ega::checkCompanionTables();
     std::string filesRead;
     for (const std::string& configFile : applyStartKeywords()) filesRead += configFile + ", ";
     checkHomePlace();
     const int placeFiles = checkPlaceFiles();
     const int maps = checkMaps();
-    const std::size_t problems = warningsSaid().size();
     dos::writeStandardOutput(filesRead + counted(placeFiles, "place file") + " and " +
-                             counted(maps, "map") + " read: " +
-                             (problems == 0 ? std::string("all clean")
-                                            : counted(static_cast<int>(problems), "problem")) +
-                             "\n");
-    if (problems != 0) dos::halt(ProblemsFound);
+                             counted(maps, "map") + " read: " + findings() + "\n");
+    if (warningsSaid().size() != noticesSaid()) dos::halt(ProblemsFound);
 }

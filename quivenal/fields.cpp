@@ -24,14 +24,16 @@ void resetSplit() {
     split = blankSplit();
 }
 
-void splitFields(std::string_view line) {
+void splitFields(const ega::GlyphText& line) {
     for (auto& field : split.fields) field.clear();
+    for (auto& field : split.glyphFields) field.clear();
     split.fieldSeparator.fill(' ');
     int i = 1;
     bool betweenFields = true;
     for (std::size_t at = 0; at < line.size(); ++at) {
-        const char c = line[at];
-        if (isSeparator(c)) {
+        const char32_t unit = line[at];
+        const char c = static_cast<char>(ega::codeOf(unit));
+        if (ega::letterOf(unit) == 0 && isSeparator(c)) {
             if (!betweenFields && i < FieldCount) ++i;
             betweenFields = true;
             continue;
@@ -39,10 +41,17 @@ void splitFields(std::string_view line) {
         // The separator that precedes a field is the one before its first character; later
         // words run into field 20 and leave its separator alone.
         if (betweenFields && split.fields[i].empty() && at > 0)
-            split.fieldSeparator[i] = line[at - 1];
+            split.fieldSeparator[i] = static_cast<char>(ega::codeOf(line[at - 1]));
         betweenFields = false;
-        if (split.fields[i].size() < FieldLength) split.fields[i] += c;
+        if (split.fields[i].size() < FieldLength) {
+            split.fields[i] += c;
+            split.glyphFields[i] += unit;
+        }
     }
+}
+
+void splitFields(std::string_view line) {
+    splitFields(ega::glyphTextOf(line));
 }
 
 bool fieldToReal(std::string_view field, double& value) {

@@ -16,7 +16,7 @@ constexpr int CharWidth = 8; // labels are measured at 8 pixels a character, wha
 constexpr int TimeLabelBackground = 4;
 constexpr uint8_t AllPlanes = 15;
 // Room behind a name for "hh:mm"; its first cell stays free as a gap.
-const std::string TimeRoom(6, ' ');
+const ega::GlyphText TimeRoom = ega::glyphTextOf("      ");
 
 bool showsLocalTime(const Place& place) {
     return place.timeMode >= ZoneTime;
@@ -69,11 +69,12 @@ bool placePlace(int slot, int number, Place& place) {
     const int x = longitudeToX(where.longitude);
     const int y = latitudeToY(where.latitude);
 
-    std::string label = where.name;
+    ega::GlyphText label = where.name;
     if (showsLocalTime(place)) label += TimeRoom;
     const int nameAndRoomWidth = CharWidth * static_cast<int>(label.size());
     // The zone's name as the label reserves it: its standard name.
-    if (place.timeMode == ZoneTimeWithName) label += " " + placeZone(place).standardName;
+    if (place.timeMode == ZoneTimeWithName)
+        label += ega::glyphTextOf(" " + placeZone(place).standardName);
     place.labelLength = static_cast<uint8_t>(label.size());
     const int w = CharWidth * place.labelLength;
     const int h = place.textHeight;
@@ -98,8 +99,9 @@ bool placePlace(int slot, int number, Place& place) {
     return false;
 }
 
-void drawPlace(bool marker, bool name, double latitude, double longitude, const std::string& label,
-               int16_t labelX, int16_t labelY, uint8_t font, uint8_t colour) {
+void drawPlace(bool marker, bool name, double latitude, double longitude,
+               const ega::GlyphText& label, int16_t labelX, int16_t labelY, uint8_t font,
+               uint8_t colour) {
     const int16_t px = longitudeToX(longitude);
     const int16_t py = latitudeToY(latitude);
     ega::EgaState& drawing = ega::egaState;
@@ -112,7 +114,7 @@ void drawPlace(bool marker, bool name, double latitude, double longitude, const 
         ega::drawLine(px - 4, py, px + 4, py);
         ega::drawLine(px, py - 3, px, py + 3);
     }
-    if (name && labelX > 0) ega::drawText(labelX, labelY, label);
+    if (name && labelX > 0) ega::drawGlyphText(labelX, labelY, label);
 }
 
 void drawTimeLabels() {

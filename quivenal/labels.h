@@ -2,10 +2,9 @@
 // and the local times redrawn on every pass.
 #pragma once
 
-#include <cstdint>
-#include <string>
-
+#include "ega/text.h"
 #include "quivenal/places.h"
+#include <cstdint>
 
 // Places the place read into placeData.slots[slot] as place number `number`; true when it
 // was placed (and drawn).
@@ -13,8 +12,9 @@ bool placePlace(int slot, int number, Place& place);
 
 // The 9 x 7 cross (with `marker`) and the label in transparent text (with `name`); nothing
 // for a marker within a few pixels of the screen's edge.
-void drawPlace(bool marker, bool name, double latitude, double longitude, const std::string& label,
-               int16_t labelX, int16_t labelY, uint8_t font, uint8_t colour);
+void drawPlace(bool marker, bool name, double latitude, double longitude,
+               const ega::GlyphText& label, int16_t labelX, int16_t labelY, uint8_t font,
+               uint8_t colour);
 
 // On every pass, with names shown: each placed place's local time "hh:mm" (and its zone's
 // name) on an opaque background behind its name.

@@ -145,11 +145,13 @@ void notePosition(const std::string& where, const PlaceSlot& slot) {
     const double limitsDeg[] = {0, MaxLatitudeDeg, MaxLongitudeDeg};
     for (int field = 1; field <= 2; ++field)
         if (!fieldToReal(split.fields[field], value))
-            warn(where, std::string(axes[field]) + " \"" + split.fields[field] + "\" of " +
-                            slot.name + " is not a number: 0 is used");
+            warn(where, std::string(axes[field]) + " \"" +
+                            glyphTextAsUtf8(split.glyphFields[field]) + "\" of " +
+                            glyphTextAsUtf8(slot.name) + " is not a number: 0 is used");
         else if (std::fabs(value) > limitsDeg[field])
-            warn(where, std::string(axes[field]) + " " + split.fields[field] + " of " + slot.name +
-                            " is beyond " + reaches[field] + ": read as written");
+            warn(where, std::string(axes[field]) + " " + split.fields[field] + " of " +
+                            glyphTextAsUtf8(slot.name) + " is beyond " + reaches[field] +
+                            ": read as written");
 }
 
 void readPlaceLine(PlaceSlot& slot, Place& place, const std::string& where) {
@@ -159,14 +161,18 @@ void readPlaceLine(PlaceSlot& slot, Place& place, const std::string& where) {
     slot.name.clear();
     int field = 3;
     for (; field <= FieldCount && !endsName(split.fields[field]); ++field) {
-        if (field > 3) slot.name += split.fieldSeparator[field];
-        slot.name += split.fields[field];
+        if (field > 3)
+            slot.name += ega::glyphUnit(static_cast<uint8_t>(split.fieldSeparator[field]));
+        slot.name += split.glyphFields[field];
     }
     if (slot.name.size() > PlaceLineLength) slot.name.resize(PlaceLineLength);
     notePosition(where, slot);
     if (field > FieldCount || split.fields[field].empty()) return;
-    applyOptions(std::string_view(split.fields[field]).substr(1), place, where, slot.name);
+    const std::string name = glyphTextAsUtf8(slot.name);
+    applyOptions(std::string_view(split.fields[field]).substr(1), place, where, name);
     if (field == FieldCount || split.fields[field + 1].empty()) return;
+    // A zone key is code page 437 text: a letter beyond it is matched as its stand-in.
+    warnOfStandIns(where, split.glyphFields[field + 1]);
     std::string_view zoneText = split.fields[field + 1];
     if (zoneText[0] == '*') {
         place.timeMode = ZoneTimeWithName;
@@ -176,7 +182,7 @@ void readPlaceLine(PlaceSlot& slot, Place& place, const std::string& where) {
     }
     place.zoneIndex = findZone(zoneText);
     if (!isZoneKnown(zoneText))
-        warn(where, "no zone " + std::string(zoneText) + " is defined: " + slot.name +
+        warn(where, "no zone " + std::string(zoneText) + " is defined: " + name +
                         " shows the time in GMT");
 }
 
@@ -211,11 +217,12 @@ struct OpenPlaceFile {
     }
 };
 
-// The next line of the file, UTF-8 or code page 437, as code page 437 text of at most
+// The next line of the file, UTF-8 or code page 437, as the text of our glyphs, at most
 // PlaceLineLength characters; false at the end of the file.
-bool readPlaceFileLine(dos::File& file, std::string& line, const std::string& where) {
-    if (!dos::readLine(file, line, utf8LineBytes(PlaceLineLength))) return false;
-    line = lineAsCp437(line, PlaceLineLength, where);
+bool readPlaceFileLine(dos::File& file, ega::GlyphText& line, const std::string& where) {
+    std::string bytes;
+    if (!dos::readLine(file, bytes, utf8LineBytes(PlaceLineLength))) return false;
+    line = lineAsGlyphs(bytes, PlaceLineLength, where);
     return true;
 }
 
@@ -227,7 +234,7 @@ bool openPlaceFile(dos::File& file) {
 
 // The first line of the file: a zone line is applied, a place line is left in line for the
 // reading of the places (true).
-bool readFirstLine(dos::File& file, std::string& line, const std::string& where) {
+bool readFirstLine(dos::File& file, ega::GlyphText& line, const std::string& where) {
     readPlaceFileLine(file, line, where);
     splitFields(line);
     if (!beginsPlaceLine(split.fields[2])) {
@@ -260,12 +267,12 @@ void placeAndLabelPlaces() {
     placeData.placeCount = 0;
     placeData.anyTimeLabel = false;
     // Until a place line says otherwise (a file may hold none), the home place is nowhere.
-    state.homeName = "nowhere";
+    state.homeName = ega::glyphTextOf("nowhere");
     state.homeLatRad = 0;
     state.homeLongRad = 0;
     OpenPlaceFile placeFile;
     const bool hasFile = openPlaceFile(placeFile.file);
-    std::string line;
+    ega::GlyphText line;
     int lineNumber = 1;
     const auto where = [&] { return placeFile.file.hostPath + ":" + std::to_string(lineNumber); };
     bool haveLine = hasFile && readFirstLine(placeFile.file, line, where());
@@ -306,7 +313,7 @@ void placeAndLabelPlaces() {
 bool checkPlaceFile(std::string_view name) {
     OpenPlaceFile placeFile;
     if (dos::openForReading(placeFile.file, name, dos::FileMode::readText) != 0) return false;
-    std::string line;
+    ega::GlyphText line;
     int lineNumber = 1;
     const auto where = [&] { return placeFile.file.hostPath + ":" + std::to_string(lineNumber); };
     if (!readPlaceFileLine(placeFile.file, line, where())) return true;

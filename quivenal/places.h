@@ -7,13 +7,15 @@
 #include <string>
 #include <string_view>
 
+#include "ega/text.h"
+
 constexpr std::size_t PlaceLineLength = 80;
 constexpr int MaxPlaces = 300;
 constexpr int PlaceSlotCount = 4;
 constexpr std::size_t HomeNameLength = 20;
 
 struct PlaceSlot {
-    std::string name; // at most 80 characters
+    ega::GlyphText name; // at most 80 characters, letters beyond code page 437 kept
     double latitude = 0;
     double longitude = 0;
 };

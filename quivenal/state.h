@@ -8,6 +8,7 @@
 #include <string>
 
 #include "ega/ega.h"
+#include "ega/text.h"
 #include "quivenal/calendar.h"
 
 // Everything keywords, the configuration file and keys can change. keepVideoMemory is the
@@ -71,7 +72,7 @@ struct SharedState {
     std::string timeText;    // at most 80 characters
     double sunLatitude = 0;  // degrees
     double sunLongitude = 0; // degrees
-    std::string homeName;    // at most 20 characters
+    ega::GlyphText homeName; // at most 20 characters
     double homeLatRad = 0;
     double homeLongRad = 0;
     double sunAzimuth = 0;   // degrees

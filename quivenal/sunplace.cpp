@@ -77,10 +77,19 @@ int16_t roundHalfEven(double x) {
     return static_cast<int16_t>(std::nearbyint(x));
 }
 
+int16_t centredX(std::size_t characters) {
+    return roundHalfEven((639 - 8 * static_cast<double>(characters)) / 2);
+}
+
 void drawCentredLine(std::string line, int16_t row) {
     if (line.size() > ScreenColumns) line.resize(ScreenColumns);
-    const auto length = static_cast<double>(line.size());
-    ega::drawText(roundHalfEven((639 - 8 * length) / 2), row, line);
+    ega::drawText(centredX(line.size()), row, line);
+}
+
+// A line with the home place's name, whose letters may lie beyond code page 437.
+void drawCentredLine(ega::GlyphText line, int16_t row) {
+    if (line.size() > ScreenColumns) line.resize(ScreenColumns);
+    ega::drawGlyphText(centredX(line.size()), row, line);
 }
 
 // The rise and set of the last day asked for. They change only with the day and the home
@@ -175,8 +184,9 @@ void drawLegend() {
     setWriteFunction(0);
     ega::setDrawingState(-1, -1);
 
-    const std::string riseAndSetText =
-        " " + state.homeName + " Sun Rise/Set=" + state.riseText.substr(0, 5) + "/" + state.setText;
+    const ega::GlyphText riseAndSetText =
+        ega::glyphTextOf(" ") + state.homeName +
+        ega::glyphTextOf(" Sun Rise/Set=" + state.riseText.substr(0, 5) + "/" + state.setText);
     switch (settings.legendMode) {
     case FullLegend: {
         const std::string latitude =
@@ -185,13 +195,15 @@ void drawLegend() {
             number(std::abs(state.sunLongitude)) + (state.sunLongitude < 0 ? "W" : "E");
         drawCentredLine(" Sun Lat/Long=" + latitude + longitude + "   " + state.timeText + " ",
                         LegendFirstRow);
-        drawCentredLine(riseAndSetText + "  Sun Az/El=" + number(state.sunAzimuth) +
-                            number(state.sunElevation) + " ",
+        drawCentredLine(riseAndSetText +
+                            ega::glyphTextOf("  Sun Az/El=" + number(state.sunAzimuth) +
+                                             number(state.sunElevation) + " "),
                         LegendSecondRow);
         break;
     }
     case SunLegend:
-        drawCentredLine(riseAndSetText + "  " + state.timeText + " ", LegendFirstRow);
+        drawCentredLine(riseAndSetText + ega::glyphTextOf("  " + state.timeText + " "),
+                        LegendFirstRow);
         break;
     case TimeLegend:
         drawCentredLine(state.timeText, LegendFirstRow);

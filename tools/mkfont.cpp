@@ -1,4 +1,5 @@
-// mkfont: turns BDF bitmap fonts into a .fon glyph table in code page 437 order.
+// mkfont: turns BDF bitmap fonts into a .fon glyph table in code page 437 order, and its
+// companion table of the letters beyond code page 437.
 //
 // A .fon table is 256 glyphs of `height` bytes each, one byte per pixel row, top row
 // first, bit 7 the leftmost of 8 columns. Each code is looked up in the given fonts in
@@ -7,12 +8,16 @@
 // any cell height. Baselines are aligned on the main font; glyphs keep their own x
 // offset, so a narrow font stays in the left columns.
 //
-//   mkfont --height H [--boxes] [--sheet FILE.pgm] -o OUT.fon MAIN.bdf [MORE.bdf...]
+//   mkfont --height H [--boxes] [--glyphs OUT.glyphs] [--sheet FILE.pgm] -o OUT.fon
+//          MAIN.bdf [MORE.bdf...]
 //
 // --boxes draws 0xB0-0xDF as geometry even where a font has them (for fonts narrower
 // than the cell, whose lines would not join the next cell). For an 8-row cell, accented
-// letters missing from the main font are composed from its plain letters. --sheet writes
-// all 256 glyphs as a 16 x 16 grid (PGM, scaled up) to look at.
+// letters missing from the main font are composed from its plain letters. --glyphs writes
+// the companion table: the Latin letters of European, Vietnamese and Latin-American names
+// that code page 437 lacks, from the same fonts, or composed from a base letter and its
+// marks where they lack one. --sheet writes all 256 glyphs as a 16 x 16 grid, and the
+// companion's below them (PGM, scaled up), to look at.
 
 #include <algorithm>
 #include <array>
@@ -21,15 +26,13 @@
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
-#include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
-namespace {
+#include "tools/mkfont_glyphs.h"
+#include "tools/mkfont_marks.h"
 
-constexpr int CellWidth = 8;
-constexpr int MaxHeight = 32;
+namespace {
 
 // Unicode code point of each code page 437 character; 0 is left blank.
 constexpr std::array<uint16_t, 256> cp437 = {
@@ -56,73 +59,6 @@ constexpr std::array<uint16_t, 256> cp437 = {
     0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248, 0x00B0, 0x2219, 0x00B7, 0x221A,
     0x207F, 0x00B2, 0x25A0, 0x00A0,
 };
-
-using Glyph = std::array<uint8_t, MaxHeight>;
-
-struct BdfGlyph {
-    int width = 0, height = 0, xOffset = 0, yOffset = 0;
-    std::vector<uint32_t> rows; // bit 31 is the leftmost pixel
-};
-
-struct BdfFont {
-    std::string path;
-    int ascent = 0;
-    std::map<int, BdfGlyph> glyphs; // by code point
-};
-
-[[noreturn]] void fail(const std::string& message) {
-    std::cerr << "mkfont: " << message << "\n";
-    std::exit(1);
-}
-
-BdfFont readBdf(const std::string& path) {
-    std::ifstream in(path);
-    if (!in) fail("cannot open " + path);
-    BdfFont font;
-    font.path = path;
-    std::string line;
-    int encoding = -1;
-    BdfGlyph glyph;
-    while (std::getline(in, line)) {
-        std::istringstream words(line);
-        std::string keyword;
-        words >> keyword;
-        if (keyword == "FONT_ASCENT") {
-            words >> font.ascent;
-        } else if (keyword == "ENCODING") {
-            words >> encoding;
-            glyph = BdfGlyph{};
-        } else if (keyword == "BBX") {
-            words >> glyph.width >> glyph.height >> glyph.xOffset >> glyph.yOffset;
-        } else if (keyword == "BITMAP") {
-            const int bytesPerRow = (glyph.width + 7) / 8;
-            if (bytesPerRow > 4) fail(path + ": glyph wider than 32 pixels");
-            for (int r = 0; r < glyph.height && std::getline(in, line); ++r) {
-                const uint32_t bits = uint32_t(std::stoul(line, nullptr, 16));
-                glyph.rows.push_back(bits << (32 - 8 * bytesPerRow));
-            }
-        } else if (keyword == "ENDCHAR") {
-            if (encoding >= 0) font.glyphs[encoding] = glyph;
-            encoding = -1;
-        }
-    }
-    if (font.glyphs.empty()) fail(path + ": no glyphs");
-    return font;
-}
-
-// Places a BDF glyph in the cell, its baseline `ascent` rows from the top.
-Glyph placeGlyph(const BdfGlyph& g, int ascent, int height) {
-    Glyph out{};
-    const int top = ascent - (g.yOffset + g.height);
-    for (int r = 0; r < g.height; ++r) {
-        const int row = top + r;
-        if (row < 0 || row >= height) continue;
-        uint32_t bits = g.rows[size_t(r)];
-        bits = g.xOffset >= 0 ? bits >> g.xOffset : bits << -g.xOffset;
-        out[size_t(row)] = uint8_t(bits >> 24);
-    }
-    return out;
-}
 
 // Box drawing on a 5 x 5 grid of bands: band 0 is the margin before the lines, 1 and 3
 // carry double lines, 2 carries the single line, 4 is the margin after them.
@@ -255,90 +191,108 @@ bool isBoxOrBlock(int code) {
     return code >= 0xB0 && code <= 0xDF;
 }
 
-// Accented Latin letters composed from the main font's own letters, for a font that has
-// only ASCII: the mark goes in the two top rows, above a small letter; a capital is
-// first pressed from seven rows into the five below the mark.
-struct Accent {
-    uint8_t top, second;
+// The letters beyond code page 437 of the companion table: Latin-1 Supplement and Latin
+// Extended-A whole, and the letters of the later Latin blocks that European, Vietnamese and
+// Latin-American place names use.
+struct CodeRange {
+    char32_t first, last;
 };
-constexpr Accent Acute{0x0C, 0x18}, Grave{0x30, 0x18}, Circumflex{0x3C, 0x66},
-    Diaeresis{0x66, 0x00}, Ring{0x18, 0x24}, Tilde{0x3A, 0x5C}, OneRowAcute{0x0C, 0x00};
-
-struct Composed {
-    int code;
-    char base;
-    Accent accent;
-    bool hasCedilla = false;
-};
-
-const Composed composedLetters[] = {
-    {0x80, 'C', {0, 0}, true}, {0x81, 'u', Diaeresis},    {0x82, 'e', Acute},
-    {0x83, 'a', Circumflex},   {0x84, 'a', Diaeresis},    {0x85, 'a', Grave},
-    {0x86, 'a', Ring},         {0x87, 'c', {0, 0}, true}, {0x88, 'e', Circumflex},
-    {0x89, 'e', Diaeresis},    {0x8A, 'e', Grave},        {0x8B, 'i', Diaeresis},
-    {0x8C, 'i', Circumflex},   {0x8D, 'i', Grave},        {0x8E, 'A', Diaeresis},
-    {0x8F, 'A', Ring},         {0x90, 'E', OneRowAcute},  {0x93, 'o', Circumflex},
-    {0x94, 'o', Diaeresis},    {0x95, 'o', Grave},        {0x96, 'u', Circumflex},
-    {0x97, 'u', Grave},        {0x98, 'y', Diaeresis},    {0x99, 'O', Diaeresis},
-    {0x9A, 'U', Diaeresis},    {0xA0, 'a', Acute},        {0xA1, 'i', Acute},
-    {0xA2, 'o', Acute},        {0xA3, 'u', Acute},        {0xA4, 'n', Tilde},
-    {0xA5, 'N', Tilde},
+constexpr CodeRange CompanionRanges[] = {
+    {0x00A1, 0x00FF}, // Latin-1 Supplement, less what code page 437 has
+    {0x0100, 0x017F}, // Latin Extended-A
+    {0x018F, 0x018F}, // Ə (Azerbaijani)
+    {0x01A0, 0x01A1}, // Ơ ơ (Vietnamese)
+    {0x01AF, 0x01B0}, // Ư ư
+    {0x01CD, 0x01DC}, // Ǎ ǎ ... ǜ (vowels with caron; ü with a second mark)
+    {0x01E6, 0x01E9}, // Ǧ ǧ Ǩ ǩ (Skolt Sami)
+    {0x0218, 0x021B}, // Ș ș Ț ț (Romanian)
+    {0x0259, 0x0259}, // ə
+    {0x1E80, 0x1E85}, // Ẁ ẁ Ẃ ẃ Ẅ ẅ (Welsh)
+    {0x1EA0, 0x1EF9}, // Ạ ạ ... ỹ (Vietnamese)
 };
 
-// Drops rows from a capital, the one most like a neighbour first, until `keep` remain.
-std::vector<uint8_t> pressRows(std::vector<uint8_t> rows, size_t keep) {
-    while (rows.size() > keep) {
-        size_t best = 1;
-        int bestDistance = 99;
-        for (size_t r = 1; r < rows.size(); ++r) {
-            const int distance = __builtin_popcount(unsigned(rows[r] ^ rows[r - 1]));
-            const int centreBias = std::abs(int(r) * 2 - int(rows.size()));
-            if (distance * 100 + centreBias <
-                bestDistance * 100 + std::abs(int(best) * 2 - int(rows.size()))) {
-                best = r;
-                bestDistance = distance;
-            }
-        }
-        rows.erase(rows.begin() + std::ptrdiff_t(best));
-    }
-    return rows;
+std::vector<char32_t> companionLetters() {
+    std::vector<char32_t> letters;
+    for (const CodeRange& range : CompanionRanges)
+        for (char32_t code = range.first; code <= range.last; ++code)
+            if (std::find(cp437.begin(), cp437.end(), code) == cp437.end()) letters.push_back(code);
+    return letters;
 }
 
-bool composedGlyph(int code, const BdfFont& font, int ascent, int height, Glyph& g) {
-    if (height != 8) return false; // the marks are drawn for an 8-row cell
-    for (const Composed& c : composedLetters) {
-        if (c.code != code) continue;
-        const auto it = font.glyphs.find(c.base == 'i' ? 'i' : c.base);
-        if (it == font.glyphs.end()) return false;
-        g = placeGlyph(it->second, ascent, height);
-        if (c.base == 'i') g[0] = g[1] = 0; // dotless
-        const bool isCapital = c.base >= 'A' && c.base <= 'Z';
-        if (isCapital && c.accent.top) {
-            const std::vector<uint8_t> pressed = pressRows({g.begin(), g.begin() + 7}, 5);
-            g = Glyph{};
-            for (size_t r = 0; r < 5; ++r) g[r + 2] = pressed[r];
-        }
-        g[0] |= c.accent.top;
-        g[1] |= c.accent.second;
-        if (c.hasCedilla) {
-            g[size_t(height - 1)] |= 0x18;
-        }
-        return true;
+struct CompanionGlyph {
+    char32_t code;
+    Glyph glyph;
+};
+
+// Each letter from the main font; for an 8-row cell, composed of the main font's letter and
+// drawn marks; from a later font; else composed of the fonts' letters and marks.
+std::vector<CompanionGlyph> companionTable(const FontChain& chain) {
+    std::vector<CompanionGlyph> table;
+    for (const char32_t code : companionLetters()) {
+        std::optional<Glyph> g = chain.findInMain(code);
+        if (!g) g = drawnLetter(code, chain);
+        if (!g) g = chain.find(code);
+        if (!g) g = composedLetter(code, chain);
+        if (g)
+            table.push_back({code, *g});
+        else
+            std::fprintf(stderr, "mkfont: no glyph for U+%04X, left out\n", unsigned(code));
     }
-    return false;
+    return table;
 }
 
-void writeSheet(const std::string& path, const std::vector<uint8_t>& table, int height) {
-    // 16 x 16 cells, each with a one-pixel grey frame, scaled up 4 times.
+std::string utf8(char32_t code) {
+    std::string text;
+    if (code < 0x80) {
+        text += char(code);
+    } else if (code < 0x800) {
+        text += char(0xC0 | (code >> 6));
+        text += char(0x80 | (code & 0x3F));
+    } else {
+        text += char(0xE0 | (code >> 12));
+        text += char(0x80 | ((code >> 6) & 0x3F));
+        text += char(0x80 | (code & 0x3F));
+    }
+    return text;
+}
+
+void writeCompanion(const std::string& path, const std::vector<CompanionGlyph>& table, int height) {
+    std::ofstream out(path);
+    out << "# Letters beyond code page 437 for a cell of 8 x " << height
+        << " pixels, the companion of the\n"
+           "# .fon table of that height (see quivenal.dat(5)). A glyph is a line \"U+\" and "
+           "its code\n"
+           "# point in hexadecimal, then the letter itself, then one line for each row of the "
+           "cell,\n"
+           "# top first, of 8 characters: \"#\" a set pixel, \".\" a clear one. Letters may "
+           "be added\n"
+           "# in any order.\n"
+        << "height " << height << "\n";
+    char code[16];
+    for (const CompanionGlyph& c : table) {
+        std::snprintf(code, sizeof code, "U+%04X", unsigned(c.code));
+        out << "\n" << code << " " << utf8(c.code) << "\n";
+        for (int r = 0; r < height; ++r) {
+            for (int x = 0; x < CellWidth; ++x)
+                out << (c.glyph[size_t(r)] & (0x80 >> x) ? '#' : '.');
+            out << "\n";
+        }
+    }
+    if (!out) fail("cannot write " + path);
+}
+
+// All glyphs, 16 to a row, each cell in a one-pixel grey frame, scaled up 4 times.
+void writeSheet(const std::string& path, const std::vector<Glyph>& glyphs, int height) {
     constexpr int Scale = 4;
     const int cellW = CellWidth + 1, cellH = height + 1;
-    const int w = 16 * cellW + 1, h = 16 * cellH + 1;
+    const int rows = int(glyphs.size() + 15) / 16;
+    const int w = 16 * cellW + 1, h = rows * cellH + 1;
     std::vector<uint8_t> pixels(size_t(w * h), 160);
-    for (int c = 0; c < 256; ++c)
+    for (size_t c = 0; c < glyphs.size(); ++c)
         for (int r = 0; r < height; ++r)
             for (int x = 0; x < CellWidth; ++x) {
-                const bool on = table[size_t(c * height + r)] & (0x80 >> x);
-                const int px = 1 + (c % 16) * cellW + x, py = 1 + (c / 16) * cellH + r;
+                const bool on = glyphs[c][size_t(r)] & (0x80 >> x);
+                const int px = 1 + int(c % 16) * cellW + x, py = 1 + int(c / 16) * cellH + r;
                 pixels[size_t(py * w + px)] = on ? 0 : 255;
             }
     std::ofstream out(path, std::ios::binary);
@@ -348,62 +302,70 @@ void writeSheet(const std::string& path, const std::vector<uint8_t>& table, int 
             out.put(char(pixels[size_t((y / Scale) * w + x / Scale)]));
 }
 
+std::vector<Glyph> cp437Table(const FontChain& chain, bool drawBoxes) {
+    std::vector<Glyph> table(256);
+    for (int code = 0; code < 256; ++code) {
+        Glyph& g = table[size_t(code)];
+        bool found = cp437[size_t(code)] == 0;
+        if (drawBoxes && isBoxOrBlock(code)) found = geometryGlyph(code, chain.height, g);
+        if (!found && !chain.mainHas(cp437[size_t(code)]))
+            found = composedCp437Letter(code, chain, g);
+        if (!found)
+            if (const auto fromFont = chain.find(cp437[size_t(code)])) {
+                g = *fromFont;
+                found = true;
+            }
+        if (!found) found = geometryGlyph(code, chain.height, g);
+        if (!found)
+            std::fprintf(stderr, "mkfont: no glyph for 0x%02X (U+%04X), left blank\n", code,
+                         cp437[size_t(code)]);
+    }
+    return table;
+}
+
 void usage() {
-    std::cerr << "usage: mkfont --height H [--boxes] [--sheet FILE.pgm] -o OUT.fon MAIN.bdf "
-                 "[MORE.bdf...]\n";
+    std::cerr << "usage: mkfont --height H [--boxes] [--glyphs OUT.glyphs] [--sheet FILE.pgm] "
+                 "-o OUT.fon MAIN.bdf [MORE.bdf...]\n";
     std::exit(2);
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    int height = 0;
+    FontChain chain;
     bool drawBoxes = false;
-    std::string outPath, sheetPath;
-    std::vector<BdfFont> fonts;
+    std::string outPath, companionPath, sheetPath;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--height" && i + 1 < argc)
-            height = std::atoi(argv[++i]);
+            chain.height = std::atoi(argv[++i]);
         else if (arg == "--boxes")
             drawBoxes = true;
+        else if (arg == "--glyphs" && i + 1 < argc)
+            companionPath = argv[++i];
         else if (arg == "--sheet" && i + 1 < argc)
             sheetPath = argv[++i];
         else if (arg == "-o" && i + 1 < argc)
             outPath = argv[++i];
         else if (arg == "--help" || arg == "-h")
             usage();
-        else {
-            fonts.push_back(readBdf(arg));
-        }
+        else
+            chain.fonts.push_back(readBdf(arg));
     }
-    if (height < 1 || height > MaxHeight || outPath.empty() || fonts.empty()) usage();
+    const int height = chain.height;
+    if (height < 1 || height > MaxHeight || outPath.empty() || chain.fonts.empty()) usage();
 
-    const int ascent = fonts.front().ascent;
-    std::vector<uint8_t> table(size_t(256 * height), 0);
-    for (int code = 0; code < 256; ++code) {
-        Glyph g{};
-        bool found = cp437[size_t(code)] == 0;
-        if (drawBoxes && isBoxOrBlock(code)) found = geometryGlyph(code, height, g);
-        if (!found && !fonts.front().glyphs.count(cp437[size_t(code)]))
-            found = composedGlyph(code, fonts.front(), ascent, height, g);
-        for (const BdfFont& font : fonts) {
-            if (found) break;
-            const auto it = font.glyphs.find(cp437[size_t(code)]);
-            if (it == font.glyphs.end()) continue;
-            g = placeGlyph(it->second, ascent, height);
-            found = true;
-        }
-        if (!found) found = geometryGlyph(code, height, g);
-        if (!found)
-            std::fprintf(stderr, "mkfont: no glyph for 0x%02X (U+%04X), left blank\n", code,
-                         cp437[size_t(code)]);
-        for (int r = 0; r < height; ++r) table[size_t(code * height + r)] = g[size_t(r)];
-    }
-
+    std::vector<Glyph> glyphs = cp437Table(chain, drawBoxes);
+    std::vector<uint8_t> table;
+    for (const Glyph& g : glyphs) table.insert(table.end(), g.begin(), g.begin() + height);
     std::ofstream out(outPath, std::ios::binary);
     out.write(reinterpret_cast<const char*>(table.data()), std::streamsize(table.size()));
     if (!out) fail("cannot write " + outPath);
-    if (!sheetPath.empty()) writeSheet(sheetPath, table, height);
+    if (!companionPath.empty()) {
+        const std::vector<CompanionGlyph> companion = companionTable(chain);
+        writeCompanion(companionPath, companion, height);
+        for (const CompanionGlyph& c : companion) glyphs.push_back(c.glyph);
+    }
+    if (!sheetPath.empty()) writeSheet(sheetPath, glyphs, height);
     return 0;
 }

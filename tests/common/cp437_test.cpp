@@ -6,6 +6,8 @@
 
 namespace {
 
+using ega::glyphUnit;
+
 TEST(Cp437, Utf8BecomesOneByteACharacter) {
     struct Case {
         const char* utf8;
@@ -48,9 +50,9 @@ TEST(Cp437, Utf8BecomesOneByteACharacter) {
         {"plain ASCII", "plain ASCII", ""},
     };
     for (const auto& c : cases) {
-        const auto converted = utf8ToCp437(c.utf8);
+        const auto converted = convertUtf8(c.utf8, false);
         ASSERT_TRUE(converted) << c.utf8;
-        EXPECT_EQ(converted->text, c.cp437) << c.utf8;
+        EXPECT_EQ(ega::codesOf(converted->text), c.cp437) << c.utf8;
         std::string substitutes;
         for (const auto& [character, standIn] : converted->substitutes)
             substitutes += (substitutes.empty() ? "" : " ") + character + "=" + standIn;
@@ -71,7 +73,40 @@ TEST(Cp437, BytesThatAreNotUtf8AreNotConverted) {
         std::string("nul \0 \xC3\xBC", 7),
         "\xFF\xFE",
     };
-    for (const auto& bytes : cases) EXPECT_FALSE(utf8ToCp437(bytes)) << bytes;
+    for (const auto& bytes : cases) {
+        EXPECT_FALSE(convertUtf8(bytes, false)) << bytes;
+        EXPECT_FALSE(convertUtf8(bytes, true)) << bytes;
+    }
+}
+
+TEST(Cp437, LettersOfTheCompanionTablesAreKeptWithTheirStandIns) {
+    struct Case {
+        const char* utf8;
+        ega::GlyphText glyphs;
+        const char* substitutes;
+    };
+    const Case cases[] = {
+        {"Łódź", {glyphUnit('L', U'Ł'), glyphUnit(0xA2), 'd', glyphUnit('z', U'ź')}, ""},
+        {"Győr", {'G', 'y', glyphUnit(0x94, U'ő'), 'r'}, ""},
+        {"Brașov", {'B', 'r', 'a', glyphUnit('s', U'ș'), 'o', 'v'}, ""},
+        {"Hà Nội", {'H', glyphUnit(0x85), ' ', 'N', glyphUnit('o', U'ộ'), 'i'}, ""},
+        // a letter written with its mark apart is composed first, as for code page 437
+        {"Ho\xCC\x9B", {'H', glyphUnit('o', U'ơ')}, ""},
+        // what no table has still falls back
+        {"Київ", {'?', '?', '?', '?'}, "К=? и=? ї=? в=?"},
+    };
+    for (const auto& c : cases) {
+        const auto converted = convertUtf8(c.utf8, true);
+        ASSERT_TRUE(converted) << c.utf8;
+        EXPECT_EQ(converted->text, c.glyphs) << c.utf8;
+        std::string substitutes;
+        for (const auto& [character, standIn] : converted->substitutes)
+            substitutes += (substitutes.empty() ? "" : " ") + character + "=" + standIn;
+        EXPECT_EQ(substitutes, c.substitutes) << c.utf8;
+    }
+    // Messages give the names back as they were written.
+    EXPECT_EQ(glyphTextAsUtf8(convertUtf8("Łódź, Győr, Hà Nội", true)->text), "Łódź, Győr, Hà Nội");
+    EXPECT_EQ(glyphTextAsUtf8(ega::glyphTextOf("Z\x81rich")), "Zürich");
 }
 
 TEST(Cp437, LinesAreCutToTheirLengthAfterConversionAndSayWhatWasReplaced) {
@@ -90,6 +125,22 @@ TEST(Cp437, LinesAreCutToTheirLengthAfterConversionAndSayWhatWasReplaced) {
     ASSERT_EQ(warningsSaid().size(), 1u);
     EXPECT_EQ(warningsSaid()[0], "qui3.dat:4: code page 437 lacks ő (shown as \"ö\"), Ł (shown as "
                                  "\"L\"), ź (shown as \"z\")");
+    resetDiagnostics();
+
+    // As glyphs, only what no table has is said, and the line is cut by characters alike.
+    const ega::GlyphText glyphs = lineAsGlyphs("47.68 17.63 Győr Łódź Київ", 80, "qui3.dat:5");
+    EXPECT_EQ(glyphTextAsUtf8(glyphs), "47.68 17.63 Győr Łódź ????");
+    EXPECT_EQ(lineAsGlyphs(accented, 80, "qui3.dat:6").size(), 80u);
+    // Glyphs bound for code page 437 text name their stand-ins, each once.
+    warnOfStandIns("qui3.dat:7", convertUtf8("Łódź Łask", true)->text);
+    warnOfStandIns("qui3.dat:8", ega::glyphTextOf("plain"));
+    EXPECT_EQ(warningsSaid(),
+              (std::vector<std::string>{
+                  "qui3.dat:5: code page 437 lacks К (shown as \"?\"), и (shown as \"?\"), ї "
+                  "(shown as \"?\"), в (shown as \"?\")",
+                  "qui3.dat:7: code page 437 lacks Ł (shown as \"L\"), ź (shown as \"z\")"}));
+    // They are letters of the input shown as others: no fault of it.
+    EXPECT_EQ(noticesSaid(), 2u);
     resetDiagnostics();
 }
 

@@ -392,7 +392,9 @@ TEST(Check, EachProblemIsOneLineNamingItsFileAndLine) {
         const char* what;
         std::map<std::string, std::string> files;
         std::vector<std::string> keywords;
-        std::string err; // "" for a clean run
+        std::string err;          // "" for a clean run
+        const char* summary = ""; // "" for "all clean" or "1 problem", as err says
+        int exitCode = -1;        // -1 for 0 or 1, as err says
     };
     const Case cases[] = {
         {"misspelt keyword",
@@ -433,16 +435,37 @@ TEST(Check, EachProblemIsOneLineNamingItsFileAndLine) {
          {},
          "Map3.EGA: its bounds enclose no area: north \"\" south \"\" west \"\" east \"\"\n"},
         {"whole map", {{"Map3.EGA", world}}, {}, ""},
+        {"letters of the glyph tables", {{"quivenal.dat", "GMT\n51.78 19.46 Łódź\n"}}, {}, ""},
+        {"letter that no glyph table has",
+         {{"quivenal.dat", "GMT\n50.45 30.52 Київ\n"}},
+         {},
+         "quivenal.dat:2: code page 437 lacks К (shown as \"?\"), и (shown as \"?\"), ї (shown "
+         "as \"?\"), в (shown as \"?\")\n",
+         ": no problem, 1 warning\n",
+         0},
+        {"zone key with letters beyond code page 437",
+         {{"quconfig.dat", "ZONE LODZ CET 1\n"},
+          {"quivenal.dat", "GMT\n51.78 19.46 Łódź ! ŁÓDŹ\n"}},
+         {},
+         "quivenal.dat:2: code page 437 lacks Ł (shown as \"L\"), Ó (shown as \"O\"), Ź (shown as "
+         "\"Z\")\n",
+         ": no problem, 1 warning\n",
+         0},
+        {"glyph table that ends inside a glyph",
+         {{"8x9.glyphs", "height 9\nU+0105\n"}},
+         {},
+         "8x9.glyphs:2: the file ends after 0 of the 9 rows of U+0105: the file is not used\n"},
     };
     for (const Case& c : cases) {
         TempDir dir;
         for (const auto& [name, contents] : c.files) dir.write(name, contents);
         const ClockRun run = runCheck(dir, "", c.keywords);
         EXPECT_EQ(run.err, c.err) << c.what;
-        EXPECT_EQ(run.exitCode, c.err.empty() ? 0 : 1) << c.what;
-        EXPECT_NE(run.out.find(c.err.empty() ? ": all clean\n" : ": 1 problem\n"),
-                  std::string::npos)
-            << c.what << ": " << run.out;
+        EXPECT_EQ(run.exitCode, c.exitCode >= 0 ? c.exitCode : c.err.empty() ? 0 : 1) << c.what;
+        const std::string summary = *c.summary      ? c.summary
+                                    : c.err.empty() ? ": all clean\n"
+                                                    : ": 1 problem\n";
+        EXPECT_NE(run.out.find(summary), std::string::npos) << c.what << ": " << run.out;
     }
 }
 

@@ -43,7 +43,7 @@ parts=(usr/bin/quivenal usr/bin/regrid
     usr/share/doc/quivenal/copyright usr/share/doc/quivenal/changelog.gz
     usr/share/doc/quivenal/SOURCES.md usr/share/doc/quivenal/OFL-1.1.txt
     usr/share/quivenal/Map1.EGA usr/share/quivenal/quivenal.dat usr/share/quivenal/quconfig.dat
-    usr/share/quivenal/8x9.fon usr/share/quivenal/4x6.fon)
+    usr/share/quivenal/8x9.fon usr/share/quivenal/4x6.fon usr/share/quivenal/8x8.glyphs)
 for part in "${parts[@]}"; do
     [ -s "$root/$part" ] || fail "the package lacks $part"
 done

@@ -22,7 +22,7 @@ class Labels : public PlacesFixture {
     // Hands a place with marker (x, y) to the placing, as the reader does.
     bool placeAt(int x, int y, const std::string& name, Place options = {}) {
         const int number = placeData.placeCount + 1;
-        placeData.slots[4] = {name, latAt(y), lonAt(x)};
+        placeData.slots[4] = {ega::glyphTextOf(name), latAt(y), lonAt(x)};
         placeData.places[number] = options;
         const bool placed = placePlace(4, number, placeData.places[number]);
         if (placed) placeData.placeCount = number;

@@ -141,7 +141,7 @@ TEST_F(PlaceFile, FirstLineChoosesTheZones) {
         }
     }
     // A place as the first line is also the home place.
-    EXPECT_EQ(state.homeName, "New York");
+    EXPECT_EQ(ega::codesOf(state.homeName), "New York");
     EXPECT_DOUBLE_EQ(state.homeLatRad, 40.7 * degToRad);
     EXPECT_DOUBLE_EQ(state.homeLongRad, -74.0 * degToRad);
     EXPECT_EQ(placeData.placeCount, 2);
@@ -175,7 +175,7 @@ TEST_F(PlaceFile, PlaceLinesGiveNameOptionsAndZone) {
         writeFile("qui1.dat", line + "\n");
         placeAndLabelPlaces();
         const Place& place = placeData.places[1];
-        EXPECT_EQ(placeData.slots[1].name, c.name) << line;
+        EXPECT_EQ(ega::codesOf(placeData.slots[1].name), c.name) << line;
         EXPECT_DOUBLE_EQ(placeData.slots[1].latitude, 10) << line;
         EXPECT_DOUBLE_EQ(placeData.slots[1].longitude, 20) << line;
         EXPECT_EQ(place.firstPosition, c.firstPosition) << line;
@@ -192,8 +192,8 @@ TEST_F(PlaceFile, LongLinesAreCutAndHighBytesKept) {
     writeFile("qui1.dat", "EST\n10 20 " + name + "\n");
     placeAndLabelPlaces();
     // The line keeps 80 characters; the name's field keeps 20.
-    EXPECT_EQ(placeData.slots[1].name, name.substr(0, 20));
-    EXPECT_EQ(state.homeName, name.substr(0, 20));
+    EXPECT_EQ(ega::codesOf(placeData.slots[1].name), name.substr(0, 20));
+    EXPECT_EQ(ega::codesOf(state.homeName), name.substr(0, 20));
 
     std::string wordy = "10 20";
     for (int i = 0; i < 30; ++i) wordy += " w" + std::to_string(i);
@@ -203,7 +203,7 @@ TEST_F(PlaceFile, LongLinesAreCutAndHighBytesKept) {
     std::string expected = "w0";
     for (int i = 1; i <= 16; ++i) expected += " w" + std::to_string(i);
     expected += " w17w18w19w20";
-    EXPECT_EQ(placeData.slots[1].name, expected);
+    EXPECT_EQ(ega::codesOf(placeData.slots[1].name), expected);
 }
 
 TEST_F(PlaceFile, ReadingStopsAfterThreeHundredPlaced) {
@@ -214,28 +214,28 @@ TEST_F(PlaceFile, ReadingStopsAfterThreeHundredPlaced) {
     writeFile("qui1.dat", text);
     placeAndLabelPlaces();
     EXPECT_EQ(placeData.placeCount, MaxPlaces);
-    EXPECT_EQ(state.homeName, "OffTheMap"); // the first place line, placed or not
-    EXPECT_EQ(placeData.slots[1].name, "P1");
-    EXPECT_EQ(placeData.slots[3].name, "P3");
-    EXPECT_EQ(placeData.slots[4].name, "P300");
+    EXPECT_EQ(ega::codesOf(state.homeName), "OffTheMap"); // the first place line, placed or not
+    EXPECT_EQ(ega::codesOf(placeData.slots[1].name), "P1");
+    EXPECT_EQ(ega::codesOf(placeData.slots[3].name), "P3");
+    EXPECT_EQ(ega::codesOf(placeData.slots[4].name), "P300");
 }
 
 TEST_F(PlaceFile, FallsBackToQuivenalDatThenToNowhere) {
     settings.mapNumber = 7;
     writeFile("quivenal.dat", "EST\n10 20 General\n");
     placeAndLabelPlaces();
-    EXPECT_EQ(state.homeName, "General");
+    EXPECT_EQ(ega::codesOf(state.homeName), "General");
 
     writeFile("qui7.dat", "EST\n10 20 Seventh\n");
     placeAndLabelPlaces();
-    EXPECT_EQ(state.homeName, "Seventh");
+    EXPECT_EQ(ega::codesOf(state.homeName), "Seventh");
 
     std::filesystem::remove("qui7.dat");
     std::filesystem::remove("quivenal.dat");
     zones.homeZone.standardName = "KEEP";
     state.pcZoneOffset = 0.25;
     placeAndLabelPlaces();
-    EXPECT_EQ(state.homeName, "nowhere");
+    EXPECT_EQ(ega::codesOf(state.homeName), "nowhere");
     EXPECT_EQ(state.homeLatRad, 0);
     EXPECT_EQ(state.homeLongRad, 0);
     EXPECT_EQ(placeData.slots[1].latitude, 0);
@@ -249,10 +249,10 @@ TEST_F(PlaceFile, FallsBackToQuivenalDatThenToNowhere) {
 TEST_F(PlaceFile, WithoutPlaceLinesTheHomePlaceIsNowhere) {
     writeFile("qui1.dat", "10 20 Somewhere\n");
     placeAndLabelPlaces();
-    ASSERT_EQ(state.homeName, "Somewhere");
+    ASSERT_EQ(ega::codesOf(state.homeName), "Somewhere");
     writeFile("qui1.dat", "EST\n");
     placeAndLabelPlaces();
-    EXPECT_EQ(state.homeName, "nowhere");
+    EXPECT_EQ(ega::codesOf(state.homeName), "nowhere");
     EXPECT_EQ(state.homeLatRad, 0);
     EXPECT_EQ(state.homeLongRad, 0);
 }
@@ -316,7 +316,7 @@ TEST_F(PlaceFile, MapZeroReadsQui0) {
     writeFile("qui0.dat", "10 20 Zero\n");
     writeFile("quivenal.dat", "10 20 General\n");
     placeAndLabelPlaces();
-    EXPECT_EQ(state.homeName, "Zero");
+    EXPECT_EQ(ega::codesOf(state.homeName), "Zero");
 }
 
 TEST_F(PlaceFile, AReadErrorEndsWithTheDosCode) {

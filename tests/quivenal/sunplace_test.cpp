@@ -99,7 +99,7 @@ class LegendTest : public ::testing::Test {
         ega::enterGraphics();
         resetSharedState();
         state.timeText = "88/06/21 12:00:00 GMT";
-        state.homeName = "London";
+        state.homeName = ega::glyphTextOf("London");
         state.riseText = "03:43 ";
         state.setText = "20:21 ";
         state.sunLatitude = 23.4375;

@@ -279,7 +279,7 @@ TEST_F(ShippedPlaces, EveryPlaceOnEachMapIsPlaced) {
         settings.mapNumber = static_cast<int16_t>(map.number);
         placeAndLabelPlaces();
         EXPECT_EQ(placeData.placeCount, expected);
-        EXPECT_EQ(state.homeName, "Greenwich");
+        EXPECT_EQ(ega::codesOf(state.homeName), "Greenwich");
     }
     dos::setDataPath({});
 }
