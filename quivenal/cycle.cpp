@@ -115,7 +115,7 @@ void enterKeywords() {
         console::write("Enter parameter (null to end) - ");
         const std::string typed = console::readLine(ParamBufferLength);
         eraseLine(problem);
-        applyKeyword(lineAsCp437(typed, ParamBufferLength, keywordSource));
+        applyKeyword(lineAsGlyphs(typed, ParamBufferLength, keywordSource));
         if (!keywordProblem.empty()) showLine(problem, keywordProblem);
     } while (!paramBuffer.empty());
     keywordSource.clear();

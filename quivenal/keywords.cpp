@@ -7,6 +7,7 @@
 #include "common/cp437.h"
 #include "common/numbers.h"
 #include "ega/ega.h"
+#include "ega/text.h"
 #include "platform/diagnostics.h"
 #include "platform/files.h"
 #include "platform/options.h"
@@ -29,6 +30,9 @@ namespace {
 
 constexpr std::size_t ConfigLineLength = 100; // characters of a quconfig.dat line looked at
 constexpr std::size_t MinConfigKeyword = 3;   // shorter lines of quconfig.dat are ignored
+
+// The keyword being applied (paramBuffer) as the text of our glyphs.
+ega::GlyphText paramGlyphs;
 constexpr double DefaultLineSpacingDeg = 20;
 constexpr double MinLineSpacingDeg = 1;
 constexpr std::size_t ColourArgumentLength = 5; // nxxyy, the last characters of COL...
@@ -315,8 +319,8 @@ void applyNoTwilight(std::string_view, std::string_view) {
 // whenever the places are placed; its name and zone keep their case. A position that is no
 // place on the earth keeps the home place there was.
 void applyHome(std::string_view, std::string_view) {
-    const std::string line = paramBuffer.substr(std::string_view("HOME").size());
-    if (const std::string problem = homePlaceProblem(line); !problem.empty()) {
+    const ega::GlyphText line = paramGlyphs.substr(std::string_view("HOME").size());
+    if (const std::string problem = homePlaceProblem(ega::codesOf(line)); !problem.empty()) {
         note(quoted(paramBuffer) + ": " + problem + ": ignored");
         return;
     }
@@ -330,6 +334,8 @@ struct Keyword {
     std::string_view name;
     Match match;
     void (*apply)(std::string_view upper, std::string_view argument);
+    // The keyword takes a place's name, which keeps its letters beyond code page 437.
+    bool keepsLetters = false;
 };
 
 // Every text is tested against every row, in this order.
@@ -379,7 +385,7 @@ constexpr Keyword keywordTable[] = {
     {"SIMPLE", Match::whole, applySimple},
     {"TWILIGHT", Match::whole, applyTwilight},
     {"NOTWILIGHT", Match::whole, applyNoTwilight},
-    {"HOME", Match::prefix, applyHome},
+    {"HOME", Match::prefix, applyHome, true},
 };
 
 bool matches(const Keyword& keyword, std::string_view upper) {
@@ -399,9 +405,19 @@ std::string unknownKeywordHint(std::string_view text) {
 } // namespace
 
 void applyKeyword(std::string_view text) {
+    applyKeyword(ega::glyphTextOf(text.substr(0, ParamBufferLength)));
+}
+
+void applyKeyword(const ega::GlyphText& text) {
     keywordProblem.clear();
-    paramBuffer = std::string(text.substr(0, ParamBufferLength));
+    paramGlyphs = text.substr(0, ParamBufferLength);
+    paramBuffer = ega::codesOf(paramGlyphs);
     const std::string upper = upperCaseCopy(paramBuffer);
+    // Only a name keeps letters beyond code page 437; elsewhere they stand as other letters.
+    bool keepsLetters = false;
+    for (const Keyword& keyword : keywordTable)
+        keepsLetters = keepsLetters || (keyword.keepsLetters && matches(keyword, upper));
+    if (!keepsLetters && !keywordSource.empty()) warnOfStandIns(keywordSource, paramGlyphs);
     bool isKnown = false;
     for (const Keyword& keyword : keywordTable) {
         if (!matches(keyword, upper)) continue;
@@ -430,8 +446,8 @@ void applyConfigFile(const std::string& path) {
             break;
         }
         keywordSource = file.hostPath + ":" + std::to_string(lineNumber);
-        line = lineAsCp437(line, ConfigLineLength, keywordSource);
-        if (line.size() >= MinConfigKeyword) applyKeyword(line);
+        const ega::GlyphText glyphs = lineAsGlyphs(line, ConfigLineLength, keywordSource);
+        if (glyphs.size() >= MinConfigKeyword) applyKeyword(glyphs);
     }
     keywordSource.clear();
     dos::abandonFile(file);

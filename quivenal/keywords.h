@@ -5,9 +5,14 @@
 #include <string_view>
 #include <vector>
 
+#include "ega/text.h"
+
 // Sets paramBuffer to the text (cut to 80 characters) and applies it. An unknown or malformed
-// keyword changes nothing.
+// keyword changes nothing. A line of quconfig.dat or of the P prompt comes as the text of our
+// glyphs: a place's name in it (HOME's) keeps its letters beyond code page 437, which any
+// other keyword takes as their code page 437 stand-ins, named in a warning.
 void applyKeyword(std::string_view text);
+void applyKeyword(const ega::GlyphText& text);
 
 // Applies each line longer than two characters of each quconfig.dat layer in turn (the
 // bundled file, the user's, the current directory's); a missing file is skipped. Returns the

@@ -34,7 +34,7 @@ struct Settings {
     bool useRam = true;
     bool preciseSun = false;     // the apparent sun and true rise, set and elevation
     bool showTwilight = false;   // the civil-twilight band beside the terminator
-    std::string homePlace;       // HOME: a place line, the home place on every map; "" none
+    ega::GlyphText homePlace;    // HOME: a place line, the home place on every map; "" none
     std::string homePlaceSource; // where the HOME keyword came from, for its warnings
 };
 

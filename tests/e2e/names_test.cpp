@@ -177,6 +177,29 @@ TEST(Names, ALabelIsOneCellALetterAndWhatNoTableHasIsSaid) {
     EXPECT_EQ(run.picture.at(438, 80), ocean);
 }
 
+// HOME's name keeps its letters too, from quconfig.dat and typed after P: the legend shows
+// the home place by that name.
+TEST(Names, TheHomePlacesNameKeepsItsLettersWhereverHomeIsGiven) {
+    const auto typed = [](const char* name) {
+        return "key P\ntype HOME 69.65 18.96 " + std::string(name) +
+               "\ntype\npasses 1\nsnap x.png\nkey X\n";
+    };
+    const ClockRun accented = runClock("GMT\n", "", typed("Tromsø"));
+    const ClockRun plain = runClock("GMT\n", "", typed("Tromso"));
+    const ClockRun configured =
+        runClock("GMT\n", "HOME 69.65 18.96 Tromsø\n", "passes 1\nsnap x.png\nkey X\n");
+    for (const ClockRun* run : {&accented, &plain, &configured}) {
+        ASSERT_EQ(run->exitCode, 0) << run->err;
+        EXPECT_EQ(run->err, "");
+        ASSERT_FALSE(run->picture.empty());
+    }
+    const auto legend = [](const Image& picture) {
+        return std::vector<uint32_t>(picture.pixels.begin() + 321 * 640, picture.pixels.end());
+    };
+    EXPECT_NE(legend(accented.picture), legend(plain.picture));
+    EXPECT_EQ(legend(accented.picture), legend(configured.picture));
+}
+
 TEST(Names, TextSnapshotsWriteTheNamesBackAsTheyWereWritten) {
     // A zone name from the configuration in UTF-8 and in code page bytes, and one typed at
     // the P prompt, listed by SHOWZONE.

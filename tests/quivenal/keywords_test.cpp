@@ -313,7 +313,7 @@ TEST_F(KeywordTest, HomeTakesAPlaceLineOnTheEarth) {
     for (const Case& c : cases) {
         applyKeyword("HOME 1 2 Before");
         applyKeyword(c.keyword);
-        EXPECT_EQ(settings.homePlace, c.homePlace) << c.keyword;
+        EXPECT_EQ(ega::codesOf(settings.homePlace), c.homePlace) << c.keyword;
     }
 }
 

@@ -294,16 +294,16 @@ TEST_F(PlaceFile, TheHomePlaceComesFirstAndStandsForThePlacesAtItsSpot) {
     for (const Case& c : cases) {
         std::filesystem::remove("qui1.dat");
         if (!c.file.empty()) writeFile("qui1.dat", c.file);
-        settings.homePlace = c.home;
+        settings.homePlace = ega::glyphTextOf(c.home);
         placeAndLabelPlaces();
         std::vector<std::string> placed;
         for (int slot = 1; slot <= placeData.placeCount && slot < PlaceSlotCount; ++slot)
-            placed.push_back(placeData.slots[slot].name);
+            placed.push_back(ega::codesOf(placeData.slots[slot].name));
         EXPECT_EQ(placed, c.placed) << c.what;
-        EXPECT_EQ(state.homeName, c.homeName) << c.what;
+        EXPECT_EQ(ega::codesOf(state.homeName), c.homeName) << c.what;
     }
     // The home place's position and options are HOME's.
-    settings.homePlace = " 48.86 2.35 Paris !Y";
+    settings.homePlace = ega::glyphTextOf(" 48.86 2.35 Paris !Y");
     writeFile("qui1.dat", "EST\n10 20 First\n");
     placeAndLabelPlaces();
     EXPECT_DOUBLE_EQ(state.homeLatRad, 48.86 * degToRad);
