@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "ega/ega.h"
+#include "platform/diagnostics.h"
 #include "platform/pc.h"
 
 namespace common {
@@ -119,7 +120,7 @@ void abnormalEnd() {
     if (!isQuivenal) {
         // The converter's report is on standard output, so its failure is told apart.
         std::string text = "Abnormal end to Regrid, " + errorText(code) + "\n";
-        if (!abendState.cause.empty()) text += abendState.cause + "\n";
+        if (!abendState.cause.empty()) text += escapedControls(abendState.cause) + "\n";
         std::fflush(stdout);
         std::fputs(text.c_str(), stderr);
         std::fflush(stderr);

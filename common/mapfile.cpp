@@ -164,7 +164,7 @@ double headerNumber(const MapHeader& header, int field) {
 
 namespace {
 
-std::string damageFromStart(dos::File& file) {
+std::string damageFromStart(dos::File& file, bool needsNumberBounds) {
     const long bytes = dos::byteCount(file);
     const auto endsAt = [bytes](const std::string& where) {
         return "ends at byte " + std::to_string(bytes) + ", " + where;
@@ -184,8 +184,13 @@ std::string damageFromStart(dos::File& file) {
     dos::seekRecord(file, record);
     dos::readRecords(file, header.bytes.data(), 1);
     if (headerNumber(header, 1) != headerNumber(header, 2) &&
-        headerNumber(header, 3) != headerNumber(header, 4))
-        return {};
+        headerNumber(header, 3) != headerNumber(header, 4)) {
+        if (!needsNumberBounds) return {};
+        // The bounds as the converter writes them out.
+        MapHeader normalised = header;
+        normaliseHeader(normalised);
+        return boundsFault(normalised);
+    }
     std::string bounds = "its bounds enclose no area:";
     const char* const names[] = {"", "north", "south", "west", "east"};
     for (int field = 1; field <= 4; ++field) {
@@ -201,9 +206,15 @@ std::string damageFromStart(dos::File& file) {
 } // namespace
 
 std::string mapDamage(dos::File& file) {
-    const std::string damage = damageFromStart(file);
+    const std::string damage = damageFromStart(file, false);
     dos::seekRecord(file, 0);
     return damage;
+}
+
+std::string mapFault(dos::File& file) {
+    const std::string fault = damageFromStart(file, true);
+    dos::seekRecord(file, 0);
+    return fault;
 }
 
 std::string boundsFault(const MapHeader& header) {

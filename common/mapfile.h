@@ -69,6 +69,9 @@ double parseNumber(std::string_view text);
 // (equal north and south, or west and east; a bound that is not a number reads 0). Leaves
 // the file at its first record.
 std::string mapDamage(dos::File& file);
+// The same, and also a bound that is not a number (once the header is normalised, as the
+// converter writes it): what the converter and --check call wrong with a map.
+std::string mapFault(dos::File& file);
 
 // Decodes the four plane blocks into the page being drawn and reads the header record.
 // useRam stages coded data in plane 3 of the page not shown; otherwise in a heap buffer.

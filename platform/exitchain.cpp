@@ -9,6 +9,7 @@
 
 #include "platform/adapter.h"
 #include "platform/backend.h"
+#include "platform/diagnostics.h"
 #include "platform/files.h"
 #include "platform/screen.h"
 
@@ -81,8 +82,10 @@ int runProgram(void (*body)()) {
     isUserBreakRequested = 0;
     runExitChain();
     closeAllFiles();
+    sayWarningsLeftOut();
     writeTextScreenToTerminal();
-    if (!failureNote.empty() && exitCode != 0) std::fprintf(stderr, "%s\n", failureNote.c_str());
+    if (!failureNote.empty() && exitCode != 0)
+        std::fprintf(stderr, "%s\n", escapedControls(failureNote).c_str());
     failureNote.clear();
     if (platform::backend.closeDisplay != nullptr) platform::backend.closeDisplay();
     std::signal(SIGINT, SIG_DFL);

@@ -73,7 +73,7 @@ int checkMaps() {
             continue;
         ++count;
         try {
-            const std::string damage = mapfile::mapDamage(file);
+            const std::string damage = mapfile::mapFault(file);
             if (!damage.empty()) warn(file.hostPath, damage);
         } catch (const dos::RunError&) {
             warn(file.hostPath, "cannot be read");
@@ -92,7 +92,7 @@ std::string counted(int count, const char* what) {
 // "all clean", or the problems; characters shown as others are warnings, no problems.
 std::string findings() {
     const auto notices = static_cast<int>(noticesSaid());
-    const auto problems = static_cast<int>(warningsSaid().size()) - notices;
+    const auto problems = static_cast<int>(warningCount()) - notices;
     if (problems == 0 && notices == 0) return "all clean";
     return (problems == 0 ? std::string("no problem") : counted(problems, "problem")) +
            (notices == 0 ? "" : ", " + counted(notices, "warning"));
@@ -106,7 +106,8 @@ void checkData() {
     checkHomePlace();
     const int placeFiles = checkPlaceFiles();
     const int maps = checkMaps();
+    sayWarningsLeftOut();
     dos::writeStandardOutput(filesRead + counted(placeFiles, "place file") + " and " +
                              counted(maps, "map") + " read: " + findings() + "\n");
-    if (warningsSaid().size() != noticesSaid()) dos::halt(ProblemsFound);
+    if (warningCount() != noticesSaid()) dos::halt(ProblemsFound);
 }

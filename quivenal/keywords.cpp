@@ -167,6 +167,12 @@ uint16_t completeEquinoxYear(int16_t year) {
 void applyEqui(std::string_view upper, std::string_view) {
     splitFields(upper);
     const auto field = [](int i) -> int16_t { return textToShort(split.fields[i]).value_or(0); };
+    // An hour beyond a day's either way puts the equinox days off the date written.
+    if (std::abs(field(5)) > MaxZoneOffsetHours) {
+        note(quoted(paramBuffer) + ": hour " + quoted(split.fields[5]) +
+             " is beyond 24 hours: ignored");
+        return;
+    }
     DateParts parts;
     parts.year = completeEquinoxYear(field(2));
     parts.month = static_cast<uint16_t>(field(3));
@@ -182,9 +188,13 @@ void applyZone(std::string_view, std::string_view) {
     defineZone(paramBuffer);
     // The definition's fields are still split: its offsets read 0 when they are no numbers.
     const auto noteOffset = [](int field) {
-        if (!textToReal(split.fields[field]))
+        const auto hours = textToReal(split.fields[field]);
+        if (!hours)
             note(quoted(paramBuffer) + ": offset " + quoted(split.fields[field]) +
                  " is not a number of hours: 0 is used");
+        else if (std::fabs(*hours) > MaxZoneOffsetHours)
+            note(quoted(paramBuffer) + ": offset " + quoted(split.fields[field]) +
+                 " is beyond 24 hours: 0 is used");
     };
     noteOffset(4);
     if (!split.fields[5].empty()) noteOffset(6);

@@ -308,6 +308,7 @@ void placeAndLabelPlaces() {
         }
     }
     dos::closeFile(placeFile.file);
+    sayWarningsLeftOut();
 }
 
 bool checkPlaceFile(std::string_view name) {
@@ -331,6 +332,7 @@ bool checkPlaceFile(std::string_view name) {
         haveLine = false;
         readPlaceLine(slot, place, where());
     }
+    sayWarningsLeftOut();
     return true;
 }
 

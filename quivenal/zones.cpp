@@ -111,6 +111,15 @@ bool isZoneKnown(std::string_view text) {
     return findZone(text) != 0 || zoneKeyOf(text) == zones.zoneTable[0].key;
 }
 
+namespace {
+
+double offsetHoursOrZero(std::string_view field) {
+    const double hours = fieldRealOrZero(field);
+    return std::fabs(hours) > MaxZoneOffsetHours ? 0 : hours;
+}
+
+} // namespace
+
 void defineZone(std::string_view rawText) {
     splitFields(rawText);
     const std::string typedKey = upperCase(split.fields[2]);
@@ -118,7 +127,7 @@ void defineZone(std::string_view rawText) {
     zone = ZoneRule{};
     zone.key = cut(typedKey, ZoneNameLength);
     zone.standardName = cut(split.fields[3], ZoneNameLength);
-    zone.standardOffset = fieldRealOrZero(split.fields[4]);
+    zone.standardOffset = offsetHoursOrZero(split.fields[4]);
     zone.daylightName = cut(split.fields[5], ZoneNameLength);
     if (split.fields[5].empty()) {
         zone.daylightStart = 0;
@@ -126,7 +135,7 @@ void defineZone(std::string_view rawText) {
         zone.daylightOffset = zone.standardOffset;
         return;
     }
-    zone.daylightOffset = fieldRealOrZero(split.fields[6]);
+    zone.daylightOffset = offsetHoursOrZero(split.fields[6]);
     int next = 7;
     zone.daylightStart = readDateTimeGroup(next);
     zone.daylightEnd = readDateTimeGroup(next);

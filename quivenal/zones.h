@@ -11,6 +11,9 @@
 
 constexpr int MaxZones = 80;
 constexpr std::size_t ZoneNameLength = 7;
+// A ZONE offset beyond this many hours either way is a slip: it reads 0, as one that is not a
+// number does.
+constexpr double MaxZoneOffsetHours = 24;
 
 struct ZoneRule {
     std::string key = "GMT";          // upper case, at most 7

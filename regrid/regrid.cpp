@@ -20,10 +20,10 @@ void resetRegrid() {
 
 namespace {
 
+// One line of the report; a name's control characters (a newline among them) show as \xNN,
+// so each entry stays one line and nothing reaches the terminal raw.
 void report(std::string_view line) {
-    std::string text(line);
-    text += '\n';
-    dos::writeStandardOutput(text);
+    dos::writeStandardOutput(escapedControls(line) + '\n');
 }
 
 void writeUsage() {
@@ -80,7 +80,7 @@ void readInput(const std::string& inputHost, mapfile::MapHeader& header) {
     if (const int code = dos::openHostFile(input, inputHost, dos::FileMode::readRecords))
         throw dos::RunError(code, inputHost + ": " + dos::lastOpenFailure());
     try {
-        if (const std::string damage = mapfile::mapDamage(input); !damage.empty())
+        if (const std::string damage = mapfile::mapFault(input); !damage.empty())
             throw dos::RunError(dos::DiskReadError, inputHost + ": not a map: " + damage);
         mapfile::readMapPlanes(input, header, true);
     } catch (const dos::RunError&) {
@@ -153,8 +153,6 @@ int convertMap(const std::string& inputHost, int outputFolder, const std::string
     mapfile::MapHeader header;
     readInput(inputHost, header);
     mapfile::normaliseHeader(header);
-    if (const std::string fault = mapfile::boundsFault(header); !fault.empty())
-        throw dos::RunError(dos::DiskReadError, inputHost + ": not a map: " + fault);
 
     s.inputFormat = formatOfMarker(mapfile::headerField(header, mapfile::MarkerField));
     s.outputFormat = s.inputFormat == QuivenalNFormat ? QuivenalNFormat : Quivenal1Format;

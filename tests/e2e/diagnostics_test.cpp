@@ -13,6 +13,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "platform/diagnostics.h"
 #include "support/support.h"
 
 namespace {
@@ -388,6 +389,14 @@ TEST(Check, TheBundledDataIsClean) {
 
 TEST(Check, EachProblemIsOneLineNamingItsFileAndLine) {
     const std::string world = contentsOf(BundledData / "Map1.EGA");
+    // The world map with another north bound: field 1 of the header, a length and the text.
+    const auto withNorth = [&world](const std::string& north) {
+        std::string map = world;
+        const std::size_t field = map.size() - 128 + 8;
+        map[field] = static_cast<char>(north.size());
+        map.replace(field + 1, north.size(), north);
+        return map;
+    };
     struct Case {
         const char* what;
         std::map<std::string, std::string> files;
@@ -455,6 +464,48 @@ TEST(Check, EachProblemIsOneLineNamingItsFileAndLine) {
          {{"8x9.glyphs", "height 9\nU+0105\n"}},
          {},
          "8x9.glyphs:2: the file ends after 0 of the 9 rows of U+0105: the file is not used\n"},
+        {"map whose north bound is empty",
+         {{"Map3.EGA", withNorth("")}},
+         {},
+         "Map3.EGA: its north bound \"\" is not a number\n"},
+        {"map whose north bound is nan",
+         {{"Map3.EGA", withNorth("nan")}},
+         {},
+         "Map3.EGA: its north bound \"nan\" is not a number\n"},
+        {"map whose north bound is inf",
+         {{"Map3.EGA", withNorth("inf")}},
+         {},
+         "Map3.EGA: its north bound \"inf\" is not a number\n"},
+        {"map whose north bound is beyond a real",
+         {{"Map3.EGA", withNorth("1e309")}},
+         {},
+         "Map3.EGA: its north bound \"1e309\" is not a number\n"},
+        {"map whose north bound is hexadecimal",
+         {{"Map3.EGA", withNorth("0x10")}},
+         {},
+         "Map3.EGA: its north bound \"0x10\" is not a number\n"},
+        {"control characters in a line",
+         {{"quconfig.dat", "10 10 \x1b[2J\n"}},
+         {},
+         "quconfig.dat:1: unknown keyword \"10 10 \\x1b[2J\": ignored\n"},
+        {"a NUL in a line",
+         {{"quconfig.dat", std::string("XYZ\0TIY\n", 8)}},
+         {},
+         "quconfig.dat:1: unknown keyword \"XYZ\\x00TIY\": ignored\n"},
+        {"zone offset beyond a day",
+         {{"quconfig.dat", "ZONE EST EST 1e308\n"}},
+         {},
+         "quconfig.dat:1: \"ZONE EST EST 1e308\": offset \"1e308\" is beyond 24 hours: 0 is "
+         "used\n"},
+        {"daylight offset beyond a day",
+         {{"quconfig.dat", "ZONE EST EST -5 EDT -28 88/4/3/7 88/10/30/6\n"}},
+         {},
+         "quconfig.dat:1: \"ZONE EST EST -5 EDT -28 88/4/3/7 88/10/30/6\": offset \"-28\" is "
+         "beyond 24 hours: 0 is used\n"},
+        {"equinox hour beyond a day",
+         {{"quconfig.dat", "EQUI 26/3/20 99:00:00\n"}},
+         {},
+         "quconfig.dat:1: \"EQUI 26/3/20 99:00:00\": hour \"99\" is beyond 24 hours: ignored\n"},
     };
     for (const Case& c : cases) {
         TempDir dir;
@@ -623,6 +674,26 @@ TEST(ScriptDocumentation, TheWorkedExampleShowsThePictureTheReadmePromises) {
     EXPECT_EQ(afterP.exitCode, 0) << afterP.err;
     ASSERT_FALSE(snap.empty());
     EXPECT_TRUE(snap.pixels == typed.picture.pixels);
+}
+
+// However many problems a file has, the first 20 are named and one line counts the rest; the
+// count on standard output counts them all.
+TEST(Check, AFileOfManyProblemsIsNamedTwentyTimesAndCounted) {
+    TempDir dir;
+    std::string places = "GMT\n";
+    constexpr int Lines = 100000;
+    for (int line = 0; line < Lines; ++line) places += "10 10 Somewhere ! NOWHERE\n";
+    dir.write("qui1.dat", places);
+    const ClockRun run = runCheck(dir, "");
+    EXPECT_EQ(run.exitCode, 1);
+    std::vector<std::string> lines;
+    std::istringstream err(run.err);
+    for (std::string line; std::getline(err, line);) lines.push_back(line);
+    ASSERT_EQ(lines.size(), MaxWarningsPerFile + 1) << run.err.substr(0, 2000);
+    EXPECT_EQ(lines[0], "qui1.dat:2: no zone NOWHERE is defined: Somewhere shows the time in GMT");
+    EXPECT_EQ(lines.back(), "qui1.dat: " + std::to_string(Lines - MaxWarningsPerFile) +
+                                " more problems, not shown");
+    EXPECT_TRUE(run.out.ends_with(": " + std::to_string(Lines) + " problems\n")) << run.out;
 }
 
 } // namespace

@@ -352,4 +352,23 @@ TEST_F(RegridRun, AnInterruptedReplaceLeavesTheOriginal) {
     }
 }
 
+// A name's control characters show as \xNN in the report and in errors: each entry stays one
+// line, and nothing of a name reaches the terminal raw.
+TEST_F(RegridRun, NamesWithControlCharactersAreReportedEscaped) {
+    writeMap(work / "MAP\n1.EGA", stripes("!1"));
+    std::ofstream(work / "MAP\x1b[2J.EGA") << "not a map";
+    fs::create_directory(work / "OUT");
+    const RegridResult run = regrid({"MAP*.EGA", "OUT/*.NEW"});
+    EXPECT_EQ(run.exitCode, 100) << run.output;
+    ASSERT_GE(run.lines.size(), 6u) << run.output;
+    const std::vector<std::string> reported(run.lines.begin() + 6, run.lines.end());
+    EXPECT_EQ(reported,
+              (std::vector<std::string>{"From MAP\\x0a1.EGA", "To   OUT/MAP\\x0a1.NEW",
+                                        "From MAP\\x1b[2J.EGA", "To   OUT/MAP\\x1b[2J.NEW"}))
+        << run.output;
+    ASSERT_EQ(run.errors.size(), 2u) << run.output;
+    EXPECT_TRUE(run.errors[1].starts_with("MAP\\x1b[2J.EGA: not a map")) << run.errors[1];
+    for (const char c : run.output) EXPECT_TRUE(c == '\n' || c >= ' ') << int(c);
+}
+
 } // namespace

@@ -74,6 +74,26 @@ TEST_F(ZonesTest, DefinesAZoneFromTheKeywordFields) {
     }
 }
 
+// An offset beyond a day either way reads 0, as one that is not a number does; 24 is the last
+// that counts.
+TEST_F(ZonesTest, OffsetsBeyondADayReadZero) {
+    struct Case {
+        const char* definition;
+        double standardOffset, daylightOffset;
+    };
+    const Case cases[] = {
+        {"ZONE EST EST 1e308", 0, 0},
+        {"ZONE EST EST -24.5", 0, 0},
+        {"ZONE EST EST 24", 24, 24},
+        {"ZONE EST EST -5 EDT 99 88/4/3/7 88/10/30/6", -5, 0},
+    };
+    for (const Case& c : cases) {
+        defineZone(c.definition);
+        EXPECT_EQ(zones.zoneTable[1].standardOffset, c.standardOffset) << c.definition;
+        EXPECT_EQ(zones.zoneTable[1].daylightOffset, c.daylightOffset) << c.definition;
+    }
+}
+
 TEST_F(ZonesTest, PcClockTimeBecomesUniversalTime) {
     defineZone(UsEastern);
     usePcZone("PCZONE EST");
