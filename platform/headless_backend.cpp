@@ -14,6 +14,7 @@
 #include "platform/headless_backend.h"
 #include "platform/keys.h"
 #include "platform/png.h"
+#include "platform/run.h"
 #include "platform/screen.h"
 
 namespace platform::headless {
@@ -136,6 +137,14 @@ void catchStopSignal(int signal) {
     ::sigaction(signal, &action, nullptr);
 }
 
+// The size of the pictures written, with the rows of the program's legend on a graphics
+// screen.
+PictureSize pictureSizeNow() {
+    PictureSize size = headlessState.pictureSize;
+    size.legendRows = adapter::isGraphicsMode() ? legendRows() : 0;
+    return size;
+}
+
 // --every: each pass replaces the picture whole, then the run rests until the next is due.
 void replaceWallpaper() {
     // SIGINT is the user break until the program's first picture, a stop from then on.
@@ -147,7 +156,7 @@ void replaceWallpaper() {
     static ScreenPixels pixels;
     renderScreen(pixels);
     std::string error;
-    if (!writePng(headlessState.snapshotPath, pixels, error, headlessState.pictureSize)) {
+    if (!writePng(headlessState.snapshotPath, pixels, error, pictureSizeNow())) {
         std::fprintf(stderr, "%s: %s\n", programCommandName().c_str(), error.c_str());
         throw dos::RunError(dos::DiskWriteError, error);
     }
@@ -211,7 +220,7 @@ void writeSnapshot(const std::string& path) {
     static ScreenPixels pixels;
     renderScreen(pixels);
     std::string error;
-    if (!writePng(path, pixels, error, headlessState.pictureSize)) failToWrite(error);
+    if (!writePng(path, pixels, error, pictureSizeNow())) failToWrite(error);
 }
 
 void snapFromScript(const std::string& path, int scriptLine) {

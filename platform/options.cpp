@@ -85,6 +85,15 @@ std::string parseOption(const std::string& argument, HostOptions& options) {
         if (isFill) options.size.mode = FitMode::fill;
         return error;
     }
+    if (name == "--aspect") {
+        if (hasValue && value == "4:3")
+            options.size.aspect = Aspect::crt;
+        else if (hasValue && value == "square")
+            options.size.aspect = Aspect::square;
+        else
+            return "option --aspect needs 4:3 or square";
+        return {};
+    }
     if (name == "--size") {
         PictureSize size;
         if (!hasValue || !parseSize(value, size))
@@ -194,8 +203,12 @@ std::string helpText(const ProgramInfo& info) {
             "  --version              show the version and exit\n"
             "  --headless             run without a window\n"
             "  --window               open a window (for a program that runs without one)\n"
-            "  --scale=N              window size: N times 640 x 480 (default: fit the screen)\n"
+            "  --scale=N              window size: N times 640 x 480, or 640 x 350 with\n"
+            "                         --aspect=square (default: fit the screen)\n"
             "  --fullscreen           fill the screen\n"
+            "  --aspect=4:3|square    the screen's shape in the window and in pictures: 4:3\n"
+            "                         as a monitor showed it (the default), or square\n"
+            "                         pixels, 640:350, the world map's true proportions\n"
             "  --fps=N                display refreshes a second (default 60; 0 unpaced)\n";
     if (info.hasClockOptions)
         text +=
@@ -211,8 +224,9 @@ std::string helpText(const ProgramInfo& info) {
             "                         there, and the folders files are looked for in; exit\n"
             "  --snapshot=FILE.png    write the first full picture to FILE.png and exit\n"
             "                         (runs headless); with --size=WxH the picture is\n"
-            "                         W x H, the screen 4:3 in the middle on black\n"
-            "  --fill                 with --size, cover W x H and cut off the overflow\n"
+            "                         W x H, the screen in the middle on black\n"
+            "  --fill                 with --size, cover W x H and cut off the overflow:\n"
+            "                         the map's top and bottom rows, never the legend\n"
             "  --every=SECONDS        with --snapshot, replace the picture every SECONDS\n"
             "                         with the clock running, until stopped by a signal\n"
             "  --script=FILE          feed keys, mouse and snapshots from FILE (runs headless)\n"

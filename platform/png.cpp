@@ -31,7 +31,7 @@ struct PictureRows {
     PictureRows(const ScreenPixels& pixels, const PictureSize& pictureSize)
         : screen(pixels), size(pictureSize), width(size.isScreen() ? ScreenWidth : size.width),
           height(size.isScreen() ? ScreenHeight : size.height),
-          area(pictureArea(width, height, size.mode)) {}
+          area(pictureArea(width, height, size.mode, size.aspect, size.legendRows)) {}
     const ScreenPixels& screen;
     const PictureSize size;
     const int width, height;

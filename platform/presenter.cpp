@@ -249,7 +249,7 @@ const std::vector<PixelRect>& presentScreen(ShownScreen& shown, const WindowPixe
     const bool isGraphics = adapter::isGraphicsMode();
     if (window.width != shown.map.width || window.height != shown.map.height)
         buildScaleMap(shown.map, window.width, window.height,
-                      pictureArea(window.width, window.height, FitMode::letterbox));
+                      pictureArea(window.width, window.height, FitMode::letterbox, shown.aspect));
     isWhole = isWhole || !shown.isShown || isGraphics != shown.isGraphics ||
               adapter::card.paletteRegisters != shown.palette ||
               !isSameWindow(window, shown.window);

@@ -27,7 +27,8 @@ using RowBytesMask = std::array<uint64_t, 2>;
 static_assert(adapter::RowBytes <= 128);
 
 struct ShownScreen {
-    bool isShown = false; // false until the first present
+    Aspect aspect = Aspect::crt; // the shape the screen is shown in
+    bool isShown = false;        // false until the first present
     bool isGraphics = false;
     uint32_t frameSerial = 0;
     uint32_t textSerial = 0;

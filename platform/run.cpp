@@ -2,6 +2,7 @@
 // the reported coprocessor; the end of each display pass.
 #include "platform/run.h"
 
+#include <algorithm>
 #include <cctype>
 #include <csignal>
 #include <cstdio>
@@ -36,6 +37,7 @@ fpu::Coprocessor coprocessor = fpu::Coprocessor::i80387;
 double clockStepSeconds = 0;
 long passCount = 0;
 bool isCheck = false;
+int legendRowCount = 0;
 bool isSettings = false;
 
 } // namespace
@@ -57,6 +59,7 @@ void resetPlatform() {
     passCount = 0;
     isCheck = false;
     isSettings = false;
+    legendRowCount = 0;
     headless::useHeadless({}, {}, false);
 }
 
@@ -214,6 +217,14 @@ bool isCheckRun() {
 
 bool isSettingsRun() {
     return isSettings;
+}
+
+void setLegendRows(int rows) {
+    legendRowCount = std::clamp(rows, 0, ScreenHeight);
+}
+
+int legendRows() {
+    return legendRowCount;
 }
 
 bool isHeadless() {

@@ -20,6 +20,11 @@ void endOfPass();
 
 bool isHeadless();
 
+// The rows at the foot of the graphics screen that hold the program's legend, 0 for none: a
+// picture that must cut rows to fill its size keeps these whole.
+void setLegendRows(int rows);
+int legendRows();
+
 // --check was given: the program reads its data and reports instead of running.
 bool isCheckRun();
 

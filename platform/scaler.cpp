@@ -48,15 +48,16 @@ uint32_t* rowAt(uint32_t* rows, int strideBytes, int row) {
                                        static_cast<std::ptrdiff_t>(row) * strideBytes);
 }
 
-// Pre-scaled pixels [fromX, toX] x [fromY, toY] of the screen, row by row.
-void preScale(const ScreenPixels& screen, const Step& stepX, const Step& stepY, int fromX, int toX,
-              int fromY, int toY, std::vector<uint32_t>& patch) {
+// Pre-scaled pixels [fromX, toX] x [fromY, toY] of the rows the area shows, row by row.
+void preScale(const ScreenPixels& screen, const PictureArea& area, const Step& stepX,
+              const Step& stepY, int fromX, int toX, int fromY, int toY,
+              std::vector<uint32_t>& patch) {
     const int width = toX - fromX + 1;
     patch.resize(static_cast<std::size_t>(width) * (toY - fromY + 1));
     int previousSourceRow = -1;
     for (int y = fromY; y <= toY; ++y) {
         uint32_t* target = &patch[static_cast<std::size_t>(y - fromY) * width];
-        const int sourceRow = y / stepY.factor;
+        const int sourceRow = screenRowOf(area, y / stepY.factor);
         if (sourceRow == previousSourceRow) {
             std::memcpy(target, target - width, static_cast<std::size_t>(width) * 4);
             continue;
@@ -196,28 +197,72 @@ void blendFourRow(const uint8_t* upper, const uint8_t* lower, const ScreenColour
     }
 }
 
+// The shape of the whole screen, width to height.
+struct Ratio {
+    int64_t width = 4, height = 3;
+};
+constexpr Ratio ratioOf(Aspect aspect) {
+    return aspect == Aspect::square ? Ratio{ScreenWidth, ScreenHeight} : Ratio{4, 3};
+}
+
+int ceilDiv(int64_t numerator, int64_t denominator) {
+    return static_cast<int>((numerator + denominator - 1) / denominator);
+}
+
+// A fill of a target wider than the picture, as wide as the target: whole rows of the map are
+// cut, as many from its top as from its bottom, until the rows left and the legend are about
+// as tall as the target; what is over by a fraction of a row goes at the top.
+PictureArea cutMapRows(int targetWidth, int targetHeight, const Ratio& ratio, int legendRows) {
+    PictureArea area;
+    area.legendRows = legendRows;
+    area.width = targetWidth;
+    // Screen rows the target holds at this width.
+    const double fittingRows = static_cast<double>(targetHeight) * ratio.width * ScreenHeight /
+                               (static_cast<double>(targetWidth) * ratio.height);
+    const int mapRows = ScreenHeight - legendRows;
+    area.cutRows = std::clamp(static_cast<int>(std::floor((ScreenHeight - fittingRows) / 2)), 0,
+                              (mapRows - 1) / 2);
+    area.height = ceilDiv(static_cast<int64_t>(shownRows(area)) * targetWidth * ratio.height,
+                          ratio.width * ScreenHeight);
+    area.y = targetHeight - area.height;
+    return area;
+}
+
 } // namespace
 
-PictureArea pictureArea(int targetWidth, int targetHeight, FitMode mode) {
+PictureArea pictureArea(int targetWidth, int targetHeight, FitMode mode, Aspect aspect,
+                        int legendRows) {
+    const Ratio ratio = ratioOf(aspect);
+    const bool isWider = targetWidth * ratio.height > targetHeight * ratio.width;
+    if (mode == FitMode::fill && isWider && legendRows > 0)
+        return cutMapRows(targetWidth, targetHeight, ratio, legendRows);
     PictureArea area;
     if (mode == FitMode::letterbox) {
         area.width = targetWidth;
-        area.height = targetWidth * 3 / 4;
+        area.height = static_cast<int>(targetWidth * ratio.height / ratio.width);
         if (area.height > targetHeight) {
             area.height = targetHeight;
-            area.width = targetHeight * 4 / 3;
+            area.width = static_cast<int>(targetHeight * ratio.width / ratio.height);
         }
-    } else {
+    } else if (isWider) {
         area.width = targetWidth;
-        area.height = (targetWidth * 3 + 3) / 4;
-        if (area.height < targetHeight) {
-            area.height = targetHeight;
-            area.width = (targetHeight * 4 + 2) / 3;
-        }
+        area.height = ceilDiv(targetWidth * ratio.height, ratio.width);
+    } else {
+        area.height = targetHeight;
+        area.width = ceilDiv(targetHeight * ratio.width, ratio.height);
     }
     area.x = (targetWidth - area.width) / 2;
     area.y = (targetHeight - area.height) / 2;
     return area;
+}
+
+int shownRows(const PictureArea& area) {
+    return ScreenHeight - 2 * area.cutRows;
+}
+
+int screenRowOf(const PictureArea& area, int shownRow) {
+    const int mapRowsShown = ScreenHeight - area.legendRows - 2 * area.cutRows;
+    return shownRow < mapRowsShown ? shownRow + area.cutRows : shownRow + 2 * area.cutRows;
 }
 
 void scaleScreenRows(const ScreenPixels& screen, const PictureArea& area, int targetWidth,
@@ -238,7 +283,7 @@ void scaleScreenRows(const ScreenPixels& screen, const PictureArea& area, int ta
     if (left == right || top == bottom) return;
 
     const Step stepX = stepFor(ScreenWidth, area.width);
-    const Step stepY = stepFor(ScreenHeight, area.height);
+    const Step stepY = stepFor(shownRows(area), area.height);
     pixman_image_t* target =
         pixman_image_create_bits(PIXMAN_x8r8g8b8, targetWidth, rowCount, rows, strideBytes);
     std::vector<uint32_t> patch;
@@ -246,13 +291,13 @@ void scaleScreenRows(const ScreenPixels& screen, const PictureArea& area, int ta
         const int tileHeight = std::min(TileSide, bottom - tileY);
         const int areaY = tileY - area.y;
         int fromY = 0, toY = 0;
-        sampledRange(stepY, ScreenHeight * stepY.factor, areaY, areaY + tileHeight, fromY, toY);
+        sampledRange(stepY, shownRows(area) * stepY.factor, areaY, areaY + tileHeight, fromY, toY);
         for (int tileX = left; tileX < right; tileX += TileSide) {
             const int tileWidth = std::min(TileSide, right - tileX);
             const int areaX = tileX - area.x;
             int fromX = 0, toX = 0;
             sampledRange(stepX, ScreenWidth * stepX.factor, areaX, areaX + tileWidth, fromX, toX);
-            preScale(screen, stepX, stepY, fromX, toX, fromY, toY, patch);
+            preScale(screen, area, stepX, stepY, fromX, toX, fromY, toY, patch);
             const int patchWidth = toX - fromX + 1;
             pixman_image_t* source = pixman_image_create_bits(
                 PIXMAN_x8r8g8b8, patchWidth, toY - fromY + 1, patch.data(), patchWidth * 4);
@@ -283,7 +328,11 @@ void buildScaleMap(ScaleMap& map, int width, int height, const PictureArea& area
     map.top = std::clamp(area.y, 0, height);
     map.bottom = std::clamp(area.y + area.height, map.top, height);
     buildAxisTaps(ScreenWidth, area.x, area.width, map.left, map.right, map.columns);
-    buildAxisTaps(ScreenHeight, area.y, area.height, map.top, map.bottom, map.rows);
+    buildAxisTaps(shownRows(area), area.y, area.height, map.top, map.bottom, map.rows);
+    for (AxisTap& tap : map.rows) {
+        tap.first = static_cast<int16_t>(screenRowOf(area, tap.first));
+        tap.second = static_cast<int16_t>(screenRowOf(area, tap.second));
+    }
     buildAxisReach(map.columns, map.left, ScreenWidth, map.columnReach);
     map.byteReach.resize(ScreenWidth / 8);
     for (std::size_t byte = 0; byte < map.byteReach.size(); ++byte)

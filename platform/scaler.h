@@ -1,4 +1,5 @@
-// The 640 x 350 screen at any size, shown 4:3 as a monitor shows it. A whole-number pre-scale
+// The 640 x 350 screen at any size, shown 4:3 as a monitor shows it or with square pixels, where
+// the world map has its true proportions. A whole-number pre-scale
 // repeats each pixel; one bilinear step (pixman) then only ever shrinks that, so an edge
 // between two screen pixels blends at most one target pixel and every screen pixel keeps an
 // even block of its own colour.
@@ -20,19 +21,35 @@ enum class FitMode {
     fill,      // the picture covers the target; the overflow is cut off evenly
 };
 
+// The shape the screen is shown in.
+enum class Aspect {
+    crt,    // 4:3, as a monitor showed it: pixels taller than wide
+    square, // 640:350, each pixel square
+};
+
 // The size of a picture written to a file: none (width 0) is the screen as it is, 640 x 350.
 struct PictureSize {
     int width = 0, height = 0;
     FitMode mode = FitMode::letterbox;
+    Aspect aspect = Aspect::crt;
+    int legendRows = 0; // the rows at the screen's foot that a fill never cuts
     bool isScreen() const { return width == 0; }
 };
 
-// Where the 4:3 picture lies in a target: may reach outside the target with fill.
+// Where the picture lies in a target: may reach outside the target with fill. A fill that cuts
+// rows and has legend rows to keep cuts cutRows from the top of the map and as many from its
+// bottom, just above the legend, and shows the legend whole below what is left of the map.
 struct PictureArea {
     int x = 0, y = 0;
     int width = 0, height = 0;
+    int cutRows = 0, legendRows = 0;
 };
-PictureArea pictureArea(int targetWidth, int targetHeight, FitMode mode);
+PictureArea pictureArea(int targetWidth, int targetHeight, FitMode mode,
+                        Aspect aspect = Aspect::crt, int legendRows = 0);
+
+// The screen rows the area shows, and the screen row of each of them.
+int shownRows(const PictureArea& area);
+int screenRowOf(const PictureArea& area, int shownRow);
 
 // Draws rows [firstRow, firstRow + rowCount) of a target targetWidth pixels wide: the screen
 // scaled to area, black around it. rows holds 0xRRGGBB pixels, strideBytes apart a row.

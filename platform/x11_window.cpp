@@ -1,7 +1,7 @@
-// The window backend on the X server's own protocol (xcb): the screen on view in a 4:3
-// window, presented from inside the platform calls at most once per display refresh through
-// shared memory; keys, mouse and window events turned into the codes the programs expect;
-// the speaker on the sound device.
+// The window backend on the X server's own protocol (xcb): the screen on view in a 4:3 or a
+// square-pixel window, presented from inside the platform calls at most once per display
+// refresh through shared memory; keys, mouse and window events turned into the codes the
+// programs expect; the speaker on the sound device.
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -37,7 +37,8 @@ namespace platform {
 
 namespace {
 
-constexpr int WindowUnitWidth = 640; // one unit of window size: 640 x 480, 4:3
+// One unit of window size: 640 x 480 for the screen shown 4:3, 640 x 350 with square pixels.
+constexpr int WindowUnitWidth = 640;
 constexpr int WindowUnitHeight = 480;
 // A blocking wait wakes this often to see a user break from SIGINT.
 constexpr int64_t BreakCheckNs = 250'000'000;
@@ -73,7 +74,8 @@ struct Window {
     uint8_t shmCompletion = 0; // the event that says a shared put is done
     bool isByteSwapped = false;
     int width = 0, height = 0; // the window's inside
-    PictureArea area;          // where the screen shows in the window: 4:3, centred
+    Aspect aspect = Aspect::crt;
+    PictureArea area; // where the screen shows in the window: in its aspect, centred
     Image image;
     ShownScreen shown;
     // The picture before its bytes are swapped for a server of the other byte order.
@@ -201,12 +203,13 @@ void putImage(const std::vector<PixelRect>& rects) {
 // --- what is on view --------------------------------------------------------------------
 
 // The window drawn where the screen changed since the last present (whole after an expose
-// or a resize) and those rectangles sent: the largest 4:3 area, centred on black.
+// or a resize) and those rectangles sent: the largest area of the screen's shape, centred on
+// black.
 void present() {
     bool isWhole = win.isPresentNeeded;
     win.isPresentNeeded = false;
     if (win.isConnectionLost || win.isWindowGone || win.width <= 0 || win.height <= 0) return;
-    win.area = pictureArea(win.width, win.height, FitMode::letterbox);
+    win.area = pictureArea(win.width, win.height, FitMode::letterbox, win.aspect);
     waitForPut();
     const std::size_t pixelCount = static_cast<std::size_t>(win.width) * win.height;
     const uint32_t* oldImage = win.image.pixels;
@@ -611,22 +614,23 @@ bool hasWindowManager() {
     return isThere;
 }
 
-// The window's inside: --size, or --scale times 640 x 480, or 4:3 at about 80% of the
-// usable screen's height; a size asked for that is larger than the usable screen is reduced
-// to fit it, and one line says so.
+// The window's inside: --size, or --scale times the unit of its aspect, or that shape at about
+// 80% of the usable screen's height; a size asked for that is larger than the usable screen is
+// reduced to fit it, and one line says so.
 void chooseWindowSize(const HostOptions& options, const Bounds& usable, int& width, int& height) {
+    const int unitHeight = options.size.aspect == Aspect::square ? ScreenHeight : WindowUnitHeight;
     if (!options.size.isScreen()) {
         width = options.size.width;
         height = options.size.height;
     } else if (options.scale > 0) {
         width = WindowUnitWidth * options.scale;
-        height = WindowUnitHeight * options.scale;
+        height = unitHeight * options.scale;
     } else {
         height = usable.height * 4 / 5;
-        width = (height * 4 + 2) / 3;
+        width = (height * WindowUnitWidth + unitHeight - 1) / unitHeight;
         if (width > usable.width) {
             width = usable.width * 4 / 5;
-            height = width * 3 / 4;
+            height = width * unitHeight / WindowUnitWidth;
         }
         return;
     }
@@ -638,7 +642,8 @@ void chooseWindowSize(const HostOptions& options, const Bounds& usable, int& wid
         width = std::min(width, usable.width);
         height = std::min(height, usable.height);
     } else {
-        const PictureArea fit = pictureArea(usable.width, usable.height, FitMode::letterbox);
+        const PictureArea fit =
+            pictureArea(usable.width, usable.height, FitMode::letterbox, options.size.aspect);
         width = fit.width;
         height = fit.height;
     }
@@ -808,6 +813,8 @@ bool openWindow(const HostOptions& options, std::string& error) {
     internAtoms();
     findSharedMemory();
     loadKeyboardMap();
+    win.aspect = options.size.aspect;
+    win.shown.aspect = options.size.aspect;
     createWindow(options);
     win.isPaced = options.fps > 0;
     win.pacing.periodNs = 1'000'000'000LL / (options.fps > 0 ? options.fps : 60);

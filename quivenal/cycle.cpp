@@ -184,6 +184,9 @@ void rebuildPicture() {
         state.mapAreaBottom = 335;
     else
         state.mapAreaBottom = ega::egaState.maxY;
+    // The legend's rows, which a picture cut to fill a wide screen keeps whole.
+    platform::setLegendRows(
+        settings.legendMode == NoLegend ? 0 : ega::egaState.maxY + 1 - state.mapAreaBottom);
     ega::egaState.planeMask = 15;
     ega::setDrawingState(-1, -1);
     if (settings.showLines) drawGrid();

@@ -1,6 +1,7 @@
 // The page around the clock: the program's parameters from the page's address, the
-// 640 x 350 frame scaled sharp to a 4:3 canvas, keys and the pointer passed in, the speaker
-// as a square wave once the page has been touched, and the program's messages shown.
+// 640 x 350 frame scaled sharp to a 4:3 (or square-pixel) canvas, keys and the pointer passed
+// in, the speaker as a square wave once the page has been touched, and the program's messages
+// shown.
 'use strict';
 
 (function () {
@@ -51,9 +52,14 @@
                         fault: 'not a number of seconds; the clock is not stepped' },
     };
 
-    // ?NOCOPY&CITY&MAP3&clock=2026-06-21T14:00:01&clock-step=60: bare words are keywords,
-    // clock and clock-step the host options of the same names. Nothing else is passed on, so
-    // no other host option can be given from an address.
+    // The screen's shape on the page, width to height: 4:3 as a monitor showed it, or with
+    // square pixels (aspect=square in the address).
+    const Aspects = { '4:3': [4, 3], 'square': [ScreenWidth, ScreenHeight] };
+    let aspect = Aspects['4:3'];
+
+    // ?NOCOPY&CITY&MAP3&clock=2026-06-21T14:00:01&clock-step=60&aspect=square: bare words are
+    // keywords, clock and clock-step the host options of the same names, aspect the page's
+    // own. Nothing else is passed on, so no other host option can be given from an address.
     function programArguments(search) {
         const args = [];
         for (const part of search.replace(/^\?/, '').split('&')) {
@@ -66,27 +72,33 @@
             } catch (error) { // a "%" that begins no escape
                 name = '';
             }
-            if (name === '')
+            if (name === '') {
                 console.warn('quivenal: the URL parameter "' + part + '" is unknown and ignored');
-            else if (value !== null && AddressOptions.hasOwnProperty(name)) {
+            } else if (value !== null && name === 'aspect') {
+                if (Aspects.hasOwnProperty(value))
+                    aspect = Aspects[value];
+                else
+                    say('aspect=' + value + ': not 4:3 or square; the screen is shown 4:3');
+            } else if (value !== null && AddressOptions.hasOwnProperty(name)) {
                 if (AddressOptions[name].isValid(value))
                     args.push('--' + name + '=' + value);
                 else
                     say(name + '=' + value + ': ' + AddressOptions[name].fault);
-            }
-            else if (value === null && !name.startsWith('-'))
+            } else if (value === null && !name.startsWith('-')) {
                 args.push(name);
-            else
+            } else {
                 console.warn('quivenal: the URL parameter "' + part + '" is unknown and ignored');
+            }
         }
         return args;
     }
 
-    // The largest 4:3 area of the window, centred.
+    // The largest area of the screen's shape in the window, centred.
     function screenArea() {
         const width = window.innerWidth, height = window.innerHeight;
-        const areaWidth = Math.min(width, Math.floor(height * 4 / 3));
-        const areaHeight = Math.floor(areaWidth * 3 / 4);
+        const [across, down] = aspect;
+        const areaWidth = Math.min(width, Math.floor(height * across / down));
+        const areaHeight = Math.floor(areaWidth * down / across);
         return { left: Math.floor((width - areaWidth) / 2), top: Math.floor((height - areaHeight) / 2),
                  width: areaWidth, height: areaHeight };
     }

@@ -46,21 +46,46 @@ int channel(uint32_t colour, int shift) {
     return static_cast<int>(colour >> shift & 0xFF);
 }
 
-// Where the 4:3 picture must lie in a width x height target.
+// Where the picture must lie in a width x height target, and which screen rows it shows.
 struct Area {
-    int x, y, width, height;
+    int x = 0, y = 0, width = 0, height = 0;
+    int cutRows = 0;    // cut from the top of the map and as many from its bottom
+    int legendRows = 0; // kept whole below what is left of the map
+    int shownRows() const { return ScreenHeight - 2 * cutRows; }
+    int screenRow(int shown) const {
+        return shown < ScreenHeight - legendRows - 2 * cutRows ? shown + cutRows
+                                                               : shown + 2 * cutRows;
+    }
 };
 
-Area expectedArea(int width, int height, bool isFill) {
-    // The 4:3 sizes that fit (letterbox) or cover (fill) the target, centred.
-    const bool isWide = width * 3 > height * 4;
+// The screen is aspectWidth:aspectHeight: 4:3, or 640:350 with square pixels.
+Area expectedArea(int width, int height, bool isFill, int aspectWidth, int aspectHeight,
+                  int legendRows) {
+    // The sizes of that shape that fit (letterbox) or cover (fill) the target, centred.
+    const bool isWide = long(width) * aspectHeight > long(height) * aspectWidth;
     Area area{};
+    if (isWide && isFill && legendRows > 0) {
+        // As wide as the target: whole rows of the map go, as many from its top as from its
+        // bottom, while what is left still covers the target; the part of a row over goes at
+        // the top, so that the legend shows whole at the foot.
+        area.legendRows = legendRows;
+        area.width = width;
+        const double rowHeight = double(width) * aspectHeight / aspectWidth / ScreenHeight;
+        while ((ScreenHeight - 2 * (area.cutRows + 1)) * rowHeight >= height) ++area.cutRows;
+        area.height = static_cast<int>(std::ceil(area.shownRows() * rowHeight - 1e-9));
+        area.y = height - area.height;
+        return area;
+    }
     if (isWide != isFill) {
         area.height = height;
-        area.width = isFill ? (height * 4 + 2) / 3 : height * 4 / 3;
+        area.width =
+            static_cast<int>(isFill ? std::ceil(double(height) * aspectWidth / aspectHeight)
+                                    : long(height) * aspectWidth / aspectHeight);
     } else {
         area.width = width;
-        area.height = isFill ? (width * 3 + 3) / 4 : width * 3 / 4;
+        area.height =
+            static_cast<int>(isFill ? std::ceil(double(width) * aspectHeight / aspectWidth)
+                                    : long(width) * aspectHeight / aspectWidth);
     }
     area.x = (width - area.width) / 2;
     area.y = (height - area.height) / 2;
@@ -104,16 +129,18 @@ std::string compareWithScreen(const Image& screen, const Image& picture, const A
                 continue;
             }
             const Footprint across = footprint(areaX, area.width, ScreenWidth);
-            const Footprint down = footprint(areaY, area.height, ScreenHeight);
+            const Footprint down = footprint(areaY, area.height, area.shownRows());
+            const int row = area.screenRow(down.index);
             if (across.cover == 1 && down.cover == 1) {
-                if (shown != screen.at(across.index, down.index)) fault(x, y, "not exact");
+                if (shown != screen.at(across.index, row)) fault(x, y, "not exact");
                 continue;
             }
             if (across.cover != 1 && down.cover != 1) continue; // a corner of four
             const bool isAcross = across.cover != 1;
-            const uint32_t first = screen.at(across.index, down.index);
-            const uint32_t second = isAcross ? screen.at(across.index + 1, down.index)
-                                             : screen.at(across.index, down.index + 1);
+            const uint32_t first = screen.at(across.index, row);
+            const uint32_t second = isAcross
+                                        ? screen.at(across.index + 1, row)
+                                        : screen.at(across.index, area.screenRow(down.index + 1));
             const double share = isAcross ? across.cover : down.cover;
             for (int shift : {0, 8, 16}) {
                 const int a = channel(first, shift), b = channel(second, shift);
@@ -128,32 +155,46 @@ std::string compareWithScreen(const Image& screen, const Image& picture, const A
     return faults;
 }
 
+// With square pixels at 1920 x 1080 the screen is three times itself, whole, on thin bands;
+// a fill of a wide screen cuts rows of the map and keeps the legend's 29 rows whole.
 TEST(Wallpaper, PicturesAtAnySizeShowEveryScreenPixelSharpAndEven) {
-    TempDir dir;
-    ASSERT_EQ(runClock(dir, {"--snapshot=screen.png"}).exitCode, 0);
-    const Image screen = testsupport::readPng(dir.file("screen.png"));
-    ASSERT_EQ(screen.width, ScreenWidth);
-
     struct Case {
         int width, height;
         bool isFill;
+        bool isSquare;
+        bool hasLegend = true;
     };
     const Case cases[] = {
-        {1920, 1080, false}, {1920, 1080, true},  {1366, 768, false}, {1024, 768, false},
-        {800, 600, false},   {1000, 1500, false}, {1000, 1500, true}, {2560, 1440, true},
+        {1920, 1080, false, false}, {1920, 1080, true, false}, {1366, 768, false, false},
+        {1024, 768, false, false},  {800, 600, false, false},  {1000, 1500, false, false},
+        {1000, 1500, true, false},  {2560, 1440, true, false}, {1920, 1080, true, false, false},
+        {1920, 1080, false, true},  {1920, 1080, true, true},  {2560, 1080, true, true},
+        {1000, 1500, true, true},
     };
+    TempDir dir;
+    for (const bool hasLegend : {true, false}) {
+        const std::string legend = hasLegend ? "FULL" : "NONE";
+        ASSERT_EQ(runClock(dir, {"--snapshot=" + legend + ".png", legend}).exitCode, 0);
+    }
     for (const Case& c : cases) {
         const std::string size = std::to_string(c.width) + "x" + std::to_string(c.height);
-        SCOPED_TRACE(size + (c.isFill ? " fill" : ""));
+        SCOPED_TRACE(size + (c.isFill ? " fill" : "") + (c.isSquare ? " square" : "") +
+                     (c.hasLegend ? "" : " NONE"));
         std::vector<std::string> options = {"--snapshot=sized.png", "--size=" + size};
         if (c.isFill) options.push_back("--fill");
+        if (c.isSquare) options.push_back("--aspect=square");
+        options.push_back(c.hasLegend ? "FULL" : "NONE");
         const auto ran = runClock(dir, options);
         ASSERT_EQ(ran.exitCode, 0) << ran.err;
+        const Image screen = testsupport::readPng(dir.file(c.hasLegend ? "FULL.png" : "NONE.png"));
+        ASSERT_EQ(screen.width, ScreenWidth);
         const Image picture = testsupport::readPng(dir.file("sized.png"));
         ASSERT_EQ(picture.width, c.width);
         ASSERT_EQ(picture.height, c.height);
-        EXPECT_EQ(compareWithScreen(screen, picture, expectedArea(c.width, c.height, c.isFill)),
-                  "");
+        const Area area =
+            expectedArea(c.width, c.height, c.isFill, c.isSquare ? ScreenWidth : 4,
+                         c.isSquare ? ScreenHeight : 3, c.hasLegend ? ScreenHeight - 321 : 0);
+        EXPECT_EQ(compareWithScreen(screen, picture, area), "");
     }
 }
 

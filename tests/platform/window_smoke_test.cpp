@@ -260,7 +260,7 @@ class WindowOnALaptopTest : public WindowSmokeTest {
     std::string screenGeometry() const override { return "1366x768x24"; }
 };
 
-TEST_F(WindowOnALaptopTest, TheWindowIsFourToThreeAndFitsTheScreen) {
+TEST_F(WindowOnALaptopTest, TheWindowHasTheScreensShapeAndFitsTheScreen) {
     struct Case {
         std::vector<std::string> arguments;
         std::string window;  // its size
@@ -280,9 +280,25 @@ TEST_F(WindowOnALaptopTest, TheWindowIsFourToThreeAndFitsTheScreen) {
          "1024 x 768\n",
          "1024 by 768"},
         {{"--fullscreen", "still"}, "1366x768", {171, 0, 171 + 1023, 767}, "", "819 by 614"},
+        // Square pixels: the window of that shape, 640 x 350 a unit of --scale.
+        {{"--aspect=square", "still"},
+         "1123x614",
+         {121, 77, 121 + 1122, 77 + 613},
+         "",
+         "1123 by 614"},
+        {{"--aspect=square", "--scale=1", "still"},
+         "640x350",
+         {363, 209, 363 + 639, 209 + 349},
+         "",
+         "640 by 350"},
+        {{"--aspect=square", "--fullscreen", "still"},
+         "1366x768",
+         {0, 10, 1365, 10 + 746},
+         "",
+         "1123 by 614"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.arguments.front());
+        SCOPED_TRACE(c.arguments.front() + " " + c.arguments[c.arguments.size() > 2 ? 1 : 0]);
         std::unique_ptr<BackgroundProcess> demo;
         const std::string window = startDemo(demo, c.arguments);
         ASSERT_FALSE(window.empty()) << demo->err();

@@ -146,6 +146,24 @@ test('the canvas shows what the native program draws, to the pixel', async t => 
     });
 });
 
+test('aspect=square shows the same screen with square pixels; another aspect is named', async t => {
+    for (const [aspect, box, message] of [
+        ['square', [1024, 560, 0, 104], ''],
+        ['wide', [1024, 768, 0, 0], 'aspect=wide: not 4:3 or square; the screen is shown 4:3']]) {
+        await t.test(aspect, async () => {
+            const page = await openPage(`?NOCOPY&aspect=${aspect}&clock=${Clock}`);
+            await waitFor(page, state => state.passes >= 1, 'show a picture');
+            await settle(page);
+            assert.equal(differingPixels(await pagePicture(page, `aspect-${aspect}`),
+                                         nativePicture('map', ['NOCOPY'])), 0);
+            const shown = await page.$eval('#screen', canvas => canvas.getBoundingClientRect().toJSON());
+            assert.deepEqual([shown.width, shown.height, shown.left, shown.top], box);
+            assert.equal(await page.$eval('#messages', element => element.textContent), message);
+            await page.close();
+        });
+    }
+});
+
 test('the page downloads under 3 MB', () => {
     const files = ['index.html', 'page.js', 'quivenal.js', 'quivenal.wasm', 'quivenal.data'];
     const bytes = files.reduce((sum, file) => sum + statSync(join(webDir, file)).size, 0);
