@@ -1,6 +1,7 @@
 #include "quivenal/startup.h"
 
 #include "common/abend.h"
+#include "common/cp437.h"
 #include "ega/ega.h"
 #include "ega/pointer.h"
 #include "ega/text.h"
@@ -51,14 +52,13 @@ void setBuiltInZone() {
     state.pcZoneOffset = 0;
 }
 
-// Host options are taken out by the platform; every parameter left is a keyword.
+// Host options are taken out by the platform; every parameter left is a keyword, in UTF-8 as
+// the terminal passes it, read as a line of quconfig.dat is (a HOME place's name keeps its
+// letters).
 void applyCommandLine() {
     keywordSource = "command line";
-    for (int index = 1; index <= dos::paramCount(); ++index) {
-        std::string parameter = dos::paramStr(index);
-        if (parameter.size() > ParamBufferLength) parameter.resize(ParamBufferLength);
-        applyKeyword(parameter);
-    }
+    for (int index = 1; index <= dos::paramCount(); ++index)
+        applyKeyword(lineAsGlyphs(dos::paramStr(index), ParamBufferLength, keywordSource));
     keywordSource.clear();
 }
 

@@ -142,23 +142,42 @@ TEST(SettingsLayers, TheUsersFolderFollowsXdgConfigHomeOrElseHome) {
 
 // HOME makes the user's city the home place on every map, placed first; the place file's own
 // place at that spot, whatever its name, is not placed again. The picture is the one of a
-// place file that begins with the city.
+// place file that begins with the city. On the command line the name may be UTF-8.
 TEST(SettingsLayers, HomeIsTheHomePlaceOnEveryMapAndIsNotPlacedTwice) {
     TempDir data;
     fs::copy_file(BundledData / "Map1.EGA", data.file("Map1.EGA"));
     fs::copy_file(BundledData / "Map4.EGA", data.file("Map4.EGA"));
     data.write("quconfig.dat", "CITY\nMARK\nTZ PARIS Europe/Paris\n");
     const std::string london = "51.5 -0.1 London\n", newYork = "40.7 -74.0 New York\n";
-    for (const char* map : {"MAP1", "MAP4"}) {
+    struct Case {
+        const char* map;
+        std::string home;   // a place line
+        std::string nearby; // a place of the file at the same spot
+        bool isOnCommandLine;
+    };
+    const Case cases[] = {
+        {"MAP1", "48.86 2.35 Paris !Y PARIS", "48.87 2.33 Paname", false},
+        {"MAP4", "48.86 2.35 Paris !Y PARIS", "48.87 2.33 Paname", false},
+        {"MAP4", "47.37 8.54 Z\xc3\xbcrich !Y", "47.38 8.55 Zurich", true},
+        {"MAP4",
+         "51.78 19.46 \xc5\x81\xc3\xb3"
+         "d\xc5\xba !Y",
+         "51.77 19.45 Lodz", true},
+    };
+    for (const Case& c : cases) {
         User user, plain;
-        user.writeOwn("quconfig.dat", "HOME 48.86 2.35 Paris !Y PARIS\n");
-        user.here.write("quivenal.dat", "GMT\n" + london + "48.87 2.33 Paname\n" + newYork);
-        plain.here.write("quivenal.dat", "GMT\n48.86 2.35 Paris !Y PARIS\n" + london + newYork);
-        const Outcome run = runClock(user, {map}, data.path());
-        const Outcome reference = runClock(plain, {map}, data.path());
-        EXPECT_EQ(run.err, "") << map;
-        ASSERT_FALSE(run.picture.empty()) << map;
-        EXPECT_TRUE(run.picture.pixels == reference.picture.pixels) << map;
+        std::vector<std::string> keywords = {c.map};
+        if (c.isOnCommandLine)
+            keywords.push_back("HOME " + c.home);
+        else
+            user.writeOwn("quconfig.dat", "HOME " + c.home + "\n");
+        user.here.write("quivenal.dat", "GMT\n" + london + c.nearby + "\n" + newYork);
+        plain.here.write("quivenal.dat", "GMT\n" + c.home + "\n" + london + newYork);
+        const Outcome run = runClock(user, keywords, data.path());
+        const Outcome reference = runClock(plain, {c.map}, data.path());
+        EXPECT_EQ(run.err, "") << c.home;
+        ASSERT_FALSE(run.picture.empty()) << c.home;
+        EXPECT_TRUE(run.picture.pixels == reference.picture.pixels) << c.map << " " << c.home;
     }
 }
 
