@@ -2,17 +2,15 @@
 
 #include <array>
 #include <cmath>
-#include <functional>
+#include <vector>
 
 #include <erfa.h>
 
+#include "quivenal/daycrossings.h"
 #include "quivenal/state.h"
 
 namespace {
 
-// Julian date of day number 0: day 1.0 is 1 January 1945 00:00, JD 2431456.5. ERFA takes
-// dates in two parts, this base and the day number, which keeps their full precision.
-constexpr double JulianDateOfDayZero = 2431455.5;
 constexpr double SecondsPerDay = 86400;
 constexpr double DaysPerYear = 365.25;
 constexpr double SpeedOfLightAuPerDay = 173.1446326846693;
@@ -83,21 +81,6 @@ DaySun sampleDay(DayNumber dayStart) {
     return day;
 }
 
-// A root of f between a and b, where f(a) and f(b) differ in sign, to a hundredth of a
-// second (days).
-double bisect(const std::function<double(double)>& f, double a, double b) {
-    constexpr int Steps = 34; // one day halved 34 times
-    const bool isRisingAtA = f(a) < 0;
-    for (int step = 0; step < Steps; ++step) {
-        const double middle = 0.5 * (a + b);
-        if ((f(middle) < 0) == isRisingAtA)
-            a = middle;
-        else
-            b = middle;
-    }
-    return 0.5 * (a + b);
-}
-
 } // namespace
 
 double deltaTSeconds(double year) {
@@ -111,32 +94,39 @@ double deltaTSeconds(double year) {
     return polynomial(piece->coefficients, year - piece->baseYear);
 }
 
-SunPoint preciseSunPosition(DayNumber universalTime) {
-    const double ut1 = universalTime;
-    const double tt = ut1 + deltaTSeconds(decimalYear(universalTime)) / SecondsPerDay;
+DayNumber terrestrialTimeOf(DayNumber universalTime) {
+    return universalTime + deltaTSeconds(decimalYear(universalTime)) / SecondsPerDay;
+}
 
+SunDirection apparentSunDirection(DayNumber terrestrialTime) {
     // The earth's heliocentric and barycentric position and velocity (au, au/day), with the
     // axes of the celestial reference system. Outside 1900-2100 the status only warns.
     double heliocentric[2][3];
     double barycentric[2][3];
-    eraEpv00(JulianDateOfDayZero, tt, heliocentric, barycentric);
+    eraEpv00(JulianDateOfDayZero, terrestrialTime, heliocentric, barycentric);
 
     // The geometric direction to the sun, then the shift of the earth's motion, as seen.
     double toSun[3] = {-heliocentric[0][0], -heliocentric[0][1], -heliocentric[0][2]};
-    double distanceAu;
+    SunDirection sun{};
     double direction[3];
-    eraPn(toSun, &distanceAu, direction);
+    eraPn(toSun, &sun.distanceAu, direction);
     double velocity[3]; // in units of the speed of light
     eraSxp(1 / SpeedOfLightAuPerDay, barycentric[1], velocity);
     const double speed = eraPm(velocity);
-    double apparent[3];
-    eraAb(direction, velocity, distanceAu, std::sqrt(1 - speed * speed), apparent);
+    eraAb(direction, velocity, sun.distanceAu, std::sqrt(1 - speed * speed), sun.direction.data());
+    return sun;
+}
+
+SunPoint preciseSunPosition(DayNumber universalTime) {
+    const double ut1 = universalTime;
+    const double tt = terrestrialTimeOf(universalTime);
+    SunDirection apparent = apparentSunDirection(tt);
 
     // To the true equator and equinox of date, then against the earth's sidereal turn.
     double precessionNutation[3][3];
     eraPnm00b(JulianDateOfDayZero, tt, precessionNutation);
     double ofDate[3];
-    eraRxp(precessionNutation, apparent, ofDate);
+    eraRxp(precessionNutation, apparent.direction.data(), ofDate);
     double rightAscensionRad;
     double declinationRad;
     eraC2s(ofDate, &rightAscensionRad, &declinationRad);
@@ -167,35 +157,9 @@ SunEvents sunEventsOfDay(DayNumber dayStart, double latitudeRad, double longitud
         return sinLatitude * std::sin(latitude) +
                cosLatitude * std::cos(latitude) * std::cos(hourAngle) - sinStandard;
     };
-    const double startAngle = day.hourAngleAt(0, longitudeDeg);
-    const double endAngle = day.hourAngleAt(1, longitudeDeg);
-    if (!std::isfinite(startAngle) || !std::isfinite(endAngle) || endAngle <= startAngle) return {};
-
-    // Between two meridian passages (hour angle a multiple of 180) the altitude only rises or
-    // only falls, so each such piece holds at most one crossing.
-    std::array<double, 6> pieceEnds{};
-    int pieceCount = 0;
-    pieceEnds[pieceCount++] = 0;
-    for (double k = std::floor(startAngle / 180) + 1; k * 180 < endAngle && pieceCount < 4; ++k) {
-        const double passage = k * 180;
-        pieceEnds[pieceCount++] =
-            bisect([&](double u) { return day.hourAngleAt(u, longitudeDeg) - passage; }, 0, 1);
-    }
-    pieceEnds[pieceCount++] = 1;
-
-    SunEvents events;
-    for (int i = 0; i + 1 < pieceCount; ++i) {
-        const double a = pieceEnds[i];
-        const double b = pieceEnds[i + 1];
-        const bool isUpAtA = altitudeExcess(a) >= 0;
-        const bool isUpAtB = altitudeExcess(b) >= 0;
-        if (isUpAtA == isUpAtB) continue;
-        const double u = bisect(altitudeExcess, a, b);
-        if (u >= 1) continue;
-        auto& event = isUpAtB ? events.rise : events.set;
-        if (!event) event = dayStart + u;
-    }
-    return events;
+    const std::vector<double> pieceEnds =
+        meridianPieceEnds([&](double u) { return day.hourAngleAt(u, longitudeDeg); });
+    return firstCrossings(altitudeExcess, pieceEnds, dayStart);
 }
 
 double apparentElevation(double elevationDeg) {
