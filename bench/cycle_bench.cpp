@@ -27,6 +27,8 @@ void displayPass(benchmark::State& run, const char* sunKeyword) {
 BENCHMARK_CAPTURE(displayPass, simple, "SIMPLE")->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(displayPass, precise, "PRECISE")->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(displayPass, twilight, "TWILIGHT")->Unit(benchmark::kMicrosecond);
+// The moon's symbol too, its position kept for the minute as a clock at its own pace keeps it.
+BENCHMARK_CAPTURE(displayPass, moon, "MOON")->Unit(benchmark::kMicrosecond);
 
 // The pass as a running clock makes it: the bundled world map with cities, marks and the full
 // legend, the clock fixed and a time ratio moving the display time on by an hour a pass.
@@ -36,6 +38,14 @@ void wholePass(benchmark::State& run) {
     run.counters["timeLabels"] = placeData.anyTimeLabel ? placeData.placeCount : 0;
 }
 BENCHMARK(wholePass)->Unit(benchmark::kMicrosecond);
+
+// The same with the moon, whose position is computed anew on every pass an hour apart.
+void wholePassWithMoon(benchmark::State& run) {
+    startFastForwardingClock();
+    applyKeyword("MOON");
+    for (auto _ : run) passOfFastForwardingClock();
+}
+BENCHMARK(wholePassWithMoon)->Unit(benchmark::kMicrosecond);
 
 void rebuildWithGridAndPlaces(benchmark::State& run) {
     startBundledClock(true);

@@ -18,6 +18,8 @@
 #include "quivenal/labels.h"
 #include "quivenal/maploader.h"
 #include "quivenal/measure.h"
+#include "quivenal/moon.h"
+#include "quivenal/moonscreen.h"
 #include "quivenal/places.h"
 #include "quivenal/precisesun.h"
 #include "quivenal/prompts.h"
@@ -135,6 +137,19 @@ void showHelpAndWait() {
     state.pictureCurrent = false;
 }
 
+// SHOWMOON given at start: the moon of the first picture, once the home place is known.
+void showMoonScreenAndWait() {
+    moonState.isScreenAsked = false;
+    switchDisplay(0);
+    writeMoonScreen();
+    console::writeLine();
+    console::write("press any key to continue ...");
+    discardWaitingKeys();
+    console::readKey();
+    discardWaitingKeys();
+    state.pictureCurrent = false;
+}
+
 void runKeyCommand(uint8_t key) {
     switch (key) {
     case 'F':
@@ -229,7 +244,9 @@ void drawTimedPicture() {
         sunAzEl(state.sunLatitude, state.sunLongitude, state.homeLatRad, state.homeLongRad);
     state.sunAzimuth = azEl.azimuth;
     state.sunElevation = settings.preciseSun ? apparentElevation(azEl.elevation) : azEl.elevation;
+    if (settings.showMoon) placeMoonMarker();
     drawSunMarker();
+    if (settings.showMoon) drawMoonMarker();
     if (!settings.quiet) speaker::toneOn(440);
     drawLegend();
     if (settings.showCities && placeData.anyTimeLabel) drawTimeLabels();
@@ -255,6 +272,7 @@ void runDisplayCycle() {
         if (state.timeRatio != 0) state.ratioHours += state.timeRatio;
         if (state.lastKey == 'P' || state.lastKey == 'p') enterKeywords();
         if (state.lastKey == ';') showHelpAndWait();
+        if (moonState.isScreenAsked && state.pictureCurrent) showMoonScreenAndWait();
     }
     endProgram();
 }

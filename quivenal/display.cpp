@@ -73,9 +73,11 @@ void resetShadingPlane() {
         fillShadingPlane();
         return;
     }
-    // The shading and the XOR marker of the last pass on this page go; the map's own
-    // plane 3 comes back. LIGHT and DARK draw neither, so they leave the plane alone.
-    if (settings.screenMode == NormMode || settings.screenMode == RevMode) restoreOwnPlane3();
+    // The shading and the markers of the last pass on this page go; the map's own plane 3
+    // comes back. LIGHT and DARK draw neither shading nor sun marker, so without the moon they
+    // leave the plane alone.
+    if (settings.screenMode == NormMode || settings.screenMode == RevMode || settings.showMoon)
+        restoreOwnPlane3();
 }
 
 void enterToolDisplay(uint8_t backgroundColour) {

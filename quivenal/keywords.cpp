@@ -17,6 +17,8 @@
 #include "quivenal/help.h"
 #include "quivenal/layers.h"
 #include "quivenal/maploader.h"
+#include "quivenal/moon.h"
+#include "quivenal/moonscreen.h"
 #include "quivenal/palette.h"
 #include "quivenal/places.h"
 #include "quivenal/state.h"
@@ -324,6 +326,21 @@ void applyTwilight(std::string_view, std::string_view) {
 void applyNoTwilight(std::string_view, std::string_view) {
     settings.showTwilight = false;
 }
+void applyMoon(std::string_view, std::string_view) {
+    settings.showMoon = true;
+}
+void applyNoMoon(std::string_view, std::string_view) {
+    settings.showMoon = false;
+}
+// Typed at the P prompt the screen shows the moon of the picture on view at once; before the
+// clock has drawn a picture it has no home place, so the screen follows the first one.
+void applyShowMoon(std::string_view, std::string_view) {
+    if (isCheckingOnly) return;
+    if (state.page0Address.has_value())
+        writeMoonScreen();
+    else
+        moonState.isScreenAsked = true;
+}
 
 // HOME lat lon name [!options] [zone]: the rest is a place line, read as the place files' are
 // whenever the places are placed; its name and zone keep their case. A position that is no
@@ -396,6 +413,9 @@ constexpr Keyword keywordTable[] = {
     {"TWILIGHT", Match::whole, applyTwilight},
     {"NOTWILIGHT", Match::whole, applyNoTwilight},
     {"HOME", Match::prefix, applyHome, true},
+    {"MOON", Match::whole, applyMoon},
+    {"NOMOON", Match::whole, applyNoMoon},
+    {"SHOWMOON", Match::whole, applyShowMoon},
 };
 
 bool matches(const Keyword& keyword, std::string_view upper) {

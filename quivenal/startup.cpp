@@ -13,6 +13,7 @@
 #include "quivenal/help.h"
 #include "quivenal/keywords.h"
 #include "quivenal/maploader.h"
+#include "quivenal/moon.h"
 #include "quivenal/palette.h"
 #include "quivenal/places.h"
 #include "quivenal/prompts.h"
@@ -114,6 +115,7 @@ void resetProgramState() {
     resetEntryState();
     resetDisplaySwitch();
     resetMapList();
+    resetMoonState();
     resetDiagnostics();
     keywordSource.clear();
     isCheckingOnly = false;

@@ -36,6 +36,7 @@ struct Settings {
     bool showTwilight = false;   // the civil-twilight band beside the terminator
     ega::GlyphText homePlace;    // HOME: a place line, the home place on every map; "" none
     std::string homePlaceSource; // where the HOME keyword came from, for its warnings
+    bool showMoon = false;       // the moon's symbol on the sub-lunar point
 };
 
 constexpr uint8_t NormMode = 0;

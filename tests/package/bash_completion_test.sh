@@ -58,7 +58,7 @@ expect "quivenal --data= MAP" "MAP MAP12 MAP55 MAP7"
 # The user's folder is ~/.config/quivenal when XDG_CONFIG_HOME is unset or relative.
 XDG_CONFIG_HOME=config expect "quivenal --data= MAP" "MAP MAP12 MAP66 MAP7"
 XDG_CONFIG_HOME= expect "quivenal --data= MAP" "MAP MAP12 MAP66 MAP7"
-expect "quivenal MAP4 no" "NOCITY NOCOPY NOLINE NOMAP NOMARK NONE NORAM NORM NOTWILIGHT"
+expect "quivenal MAP4 no" "NOCITY NOCOPY NOLINE NOMAP NOMARK NOMOON NONE NORAM NORM NOTWILIGHT"
 expect "quivenal pre" "PRECISE"
 expect "quivenal tz" "TZLOCAL"
 expect "regrid --sh" "--show"

@@ -96,6 +96,32 @@ TEST_F(DisplayTest, ShadingPlaneResetByMode) {
     }
 }
 
+// A map that brings its own colours: each pass begins from its plane 3 as loaded wherever
+// markers were drawn on it, so the moon in LIGHT and DARK does not build up either.
+TEST_F(DisplayTest, OwnPlane3ComesBackBeforeEachPassThatDrawsMarkers) {
+    struct Case {
+        uint8_t screenMode;
+        bool showMoon;
+        uint8_t plane3; // expected afterwards, from 0x3C as loaded and 0x81 since
+    };
+    const Case cases[] = {{NormMode, false, 0x3C},
+                          {LightMode, false, 0x81},
+                          {LightMode, true, 0x3C},
+                          {DarkMode, true, 0x3C}};
+    for (const Case& c : cases) {
+        SetUp();
+        startGraphics();
+        displaySwitch.ownColoursMap = true;
+        fillPlane(0, 3, 0x3C);
+        keepOwnPlane3();
+        fillPlane(0, 3, 0x81);
+        settings.screenMode = c.screenMode;
+        settings.showMoon = c.showMoon;
+        resetShadingPlane();
+        EXPECT_TRUE(planeIs(0, 3, c.plane3)) << int(c.screenMode) << " moon " << c.showMoon;
+    }
+}
+
 TEST_F(DisplayTest, TextModeParksTheShownPicture) {
     // Page 0 on view: it is copied to page 1 before the text screen and back after it (with
     // mode sets that keep video memory, as HIDECH has them).

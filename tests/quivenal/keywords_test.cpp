@@ -91,6 +91,10 @@ TEST_F(KeywordTest, SwitchesAndModesIgnoringCase) {
         {{"Twilight"}, [] { return settings.showTwilight; }},
         {{"TWILIGHT", "NOTWILIGHT"}, [] { return !settings.showTwilight; }},
         {{"TWILIGHTS", "NOTWILIGHT6"}, [] { return !settings.showTwilight; }},
+        {{}, [] { return !settings.showMoon; }},
+        {{"moon"}, [] { return settings.showMoon; }},
+        {{"MOON", "NOMOON"}, [] { return !settings.showMoon; }},
+        {{"MOONS", "MOON "}, [] { return !settings.showMoon; }},
     };
     for (const Case& c : cases) {
         SetUp();

@@ -125,7 +125,8 @@ async function pagePicture(page, name) {
 test('the canvas shows what the native program draws, to the pixel', async t => {
     for (const keywords of [['NOCOPY'], ['NOCOPY', 'MAP11', 'LINE15', 'SHOWMN'],
                             ['NOCOPY', 'PRECISE', 'TWILIGHT'],
-                            ['NOCOPY', 'MAP4', 'HOME/48.86/2.35/Paris/!Y']]) {
+                            ['NOCOPY', 'MAP4', 'HOME/48.86/2.35/Paris/!Y'],
+                            ['NOCOPY', 'MOON', 'REV']]) {
         await t.test(keywords.join(' '), async () => {
             const page = await openPage(`?${keywords.join('&')}&clock=${Clock}`);
             await waitFor(page, state => state.passes >= 1, 'show a picture');
@@ -143,6 +144,11 @@ test('the canvas shows what the native program draws, to the pixel', async t => 
     await t.test('the precise sun is not the simple one at that instant', () => {
         const precise = nativePicture('NOCOPY-PRECISE-TWILIGHT', ['NOCOPY', 'PRECISE', 'TWILIGHT']);
         assert.ok(differingPixels(precise, nativePicture('twilight', ['NOCOPY', 'TWILIGHT'])) > 0);
+    });
+    await t.test('the moon is drawn there, a disc of 9 x 7 pixels', () => {
+        const moon = nativePicture('NOCOPY-MOON-REV', ['NOCOPY', 'MOON', 'REV']);
+        const changed = differingPixels(moon, nativePicture('rev', ['NOCOPY', 'REV']));
+        assert.ok(changed >= 18 && changed <= 51, `${changed} pixels`);
     });
 });
 
