@@ -2,8 +2,10 @@
 // Checks the shipped places against two sources that Debian installs, read where they lie:
 //   a gazetteer (libgweather's Locations.xml: cities with their positions and zones), and
 //   the time-zone database's zone1970.tab (the position of each zone's principal city).
-// It lists every place more than MaxDistanceDeg from every entry of the same name, and every
-// place whose zone keeps another time than the zone of the same-named entry at its spot.
+// It lists every place more than MaxDistanceDeg from every entry of the same name, every
+// place whose zone keeps another time than the zone of the same-named entry at its spot, and
+// every place that the gazetteer's entries of its name at its spot spell otherwise, accents
+// included.
 // A listed place that data/SOURCES.md names, with its reason, under "Places the check lists",
 // is shown as explained; any other listed place makes the exit code 1.
 //
@@ -198,6 +200,12 @@ const gazetteer = sources.filter((e) => e.source === 'Locations.xml');
 const nearestOf = (place, entries) => entries.map((e) => ({e, d: distanceDeg(place, e)}))
     .sort((a, b) => a.d - b.d)[0];
 
+// How the gazetteer spells the place: its entries of the same name, without regard to accents,
+// case and punctuation, within MaxDistanceDeg.
+const gazetteerSpellingsAt = (place) => [...new Set((byName.get(plain(place.name)) ?? [])
+    .filter((e) => e.source === 'Locations.xml' && distanceDeg(place, e) <= MaxDistanceDeg)
+    .map((e) => e.name.normalize('NFC')))];
+
 const format = (v) => v.toFixed(2);
 const at = (e) => `${e.name} of ${e.source} (${format(e.lat)} ${format(e.lon)})`;
 const inCountry = (e, country) => (e.countries ? e.countries.includes(country) : e.country === country);
@@ -212,6 +220,9 @@ for (const place of places) {
     if (sameNamed && sameNamed.d <= MaxDistanceDeg) {
         ++compared;
         spot = sameNamed.e;
+        const spellings = gazetteerSpellingsAt(place);
+        if (spellings.length && !spellings.includes(place.name.normalize('NFC')))
+            list(`is spelled ${spellings.join(' or ')} in Locations.xml`);
     } else if (sameNamed && closest && inCountry(sameNamed.e, closest.e.country)) {
         // A same-named entry of the place's own country (that of the gazetteer's city nearest
         // to it) is this place; one abroad is another place of that name.

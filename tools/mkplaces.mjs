@@ -196,7 +196,8 @@ const ZoneOfCity = {'Lhasa|CN': 'Asia/Shanghai', 'Punta Arenas|CL': 'America/Pun
 const MisplacedEntries = new Set(['Vila Velha|3.22|-51.22', 'Natal|-6.98|-60.27']);
 
 // The spelling of the places' own people for cities on the maps whose name the gazetteer
-// writes without its accents.
+// writes without its accents (or some of them); a key "name|country" is the city of that
+// country only.
 const Spellings = {
     'Alesund': 'Ålesund', 'Asuncion': 'Asunción', 'Bahia Blanca': 'Bahía Blanca',
     'Belem': 'Belém', 'Bogota': 'Bogotá', 'Boke': 'Boké', 'Borlange': 'Borlänge',
@@ -218,10 +219,16 @@ const Spellings = {
     'Saint-Jerome': 'Saint-Jérôme', 'San Miguel de Tucuman': 'San Miguel de Tucumán',
     'Segou': 'Ségou', 'Torreon': 'Torreón', 'Uberlandia': 'Uberlândia', 'Umea': 'Umeå',
     'Vitoria': 'Vitória', 'Vitoria da Conquista': 'Vitória da Conquista',
-    'Wurzburg': 'Würzburg',
+    'Wurzburg': 'Würzburg', 'Brasov': 'Brașov', 'Chisinau': 'Chișinău', 'Galati': 'Galați',
+    'Gdansk': 'Gdańsk', 'Lodz': 'Łódź', 'Nis': 'Niš', 'Poznan': 'Poznań',
+    'Ribeirao Preto': 'Ribeirão Preto', 'Riga': 'Rīga', 'Siauliai': 'Šiauliai',
+    'Thessaloniki': 'Thessaloníki', 'Timisoara': 'Timișoara', 'Wroclaw': 'Wrocław',
+    'San Jose|CR': 'San José', 'Bialystok': 'Białystok', 'Klaipeda': 'Klaipėda',
+    'Rezekne': 'Rēzekne', 'Diyarbakir': 'Diyarbakır', 'Eskisehir': 'Eskişehir',
+    'Izmir': 'İzmir', 'Can Tho': 'Cần Thơ', 'Da Nang': 'Đà Nẵng', 'Qui Nhon': 'Quy Nhơn',
 };
 
-// ---- Code page 437: the characters the clock's fonts hold ----------------------------------
+// ---- The letters the clock shows: code page 437's and those of its glyph files --------------
 
 // Its upper half, as the clock maps it from UTF-8.
 const Cp437Upper = 'ÇüéâäàåçêëèïîìÄÅÉæÆôöòûùÿÖÜ¢£¥₧ƒáíóúñÑªº¿⌐¬½¼¡«»░▒▓│┤╡╢╖╕╣║╗╝╜╛┐' +
@@ -233,12 +240,20 @@ const PlainForms = {'ł': 'l', 'Ł': 'L', 'ø': 'o', 'Ø': 'O', 'đ': 'd', 'Đ':
                     '\u2010': '-', '\u2011': '-', '\u2013': '-', '\u2014': '-'};
 const inCp437 = (c) => (c >= ' ' && c <= '~') || Cp437Upper.includes(c);
 
-// A name as the clock shows it: each character that code page 437 lacks becomes the nearest
-// letter without its accent (a double acute becomes a diaeresis), else "?", as the clock reads
-// such a character.
-function cp437Form(name) {
+// The letters of the glyph files of the two fonts of names, beside the place files.
+const glyphLetters = new Set();
+for (const file of ['14x9.glyphs', '8x8.glyphs'])
+    for (const m of fs.readFileSync(path.join(args.output, file), 'utf8')
+        .matchAll(/^U\+([0-9A-F]{4,6})\b/gm))
+        glyphLetters.add(String.fromCodePoint(parseInt(m[1], 16)));
+const isShown = (c) => inCp437(c) || glyphLetters.has(c);
+
+// A name as the clock shows it: each character that neither code page 437 nor the glyph
+// files hold becomes the nearest letter without its accent (a double acute becomes a
+// diaeresis), else "?", as the clock reads such a character.
+function shownForm(name) {
     return [...name.normalize('NFC')].map((c) => {
-        if (inCp437(c)) return c;
+        if (isShown(c)) return c;
         if (PlainForms[c]) return PlainForms[c];
         const [base, mark] = [...c.normalize('NFD')];
         if (mark === '\u030b') {
@@ -254,12 +269,14 @@ const ascii = (text) => [...text.normalize('NFD').replace(/[\u0300-\u036f]/g, ''
     .map((c) => PlainForms[c] ?? c).join('');
 
 function displayName(city) {
-    // The gazetteer's own spelling, accents kept, with the renames and the spellings above.
+    // The gazetteer's own spelling, accents kept, with the renames and then the spellings
+    // above.
     const raw = city.city.normalize('NFC');
     const plain = ascii(raw);
-    const name = Renames[`${raw}|${city.iso2}`] ?? Renames[`${plain}|${city.iso2}`] ??
-                 Renames[raw] ?? Renames[plain] ?? Spellings[plain] ?? raw;
-    return cp437Form(name.replace(/\s+/g, ' ').trim());
+    const renamed = Renames[`${raw}|${city.iso2}`] ?? Renames[`${plain}|${city.iso2}`] ??
+                    Renames[raw] ?? Renames[plain] ?? raw;
+    const name = Spellings[`${ascii(renamed)}|${city.iso2}`] ?? Spellings[ascii(renamed)] ?? renamed;
+    return shownForm(name.replace(/\s+/g, ' ').trim());
 }
 
 function readCities(file) {

@@ -1,6 +1,6 @@
 // The place check of tools/make-data.sh run as the data step runs it, against the gazetteer and
 // zone table that Debian installs: the shipped places come out clean, and a small set of
-// faulty places is listed line by line.
+// faulty or otherwise spelt places is listed line by line.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -27,7 +27,7 @@ TEST(CheckPlaces, TheShippedPlacesAreCleanOrExplained) {
     EXPECT_NE(result.out.find(" 0 without a reason"), std::string::npos) << result.out;
 }
 
-TEST(CheckPlaces, ListsPlacesFarFromTheirNameMisspeltOrInAnotherZone) {
+TEST(CheckPlaces, ListsPlacesFarFromTheirNameMisspeltSpeltOtherwiseOrInAnotherZone) {
     testsupport::TempDir dir;
     dir.write("quconfig.dat", "CITY\nTZ DHAKA Asia/Dhaka\nTZ SHANGHA Asia/Shanghai\n");
     dir.write("quivenal.dat", "LOCAL\n"
@@ -36,7 +36,10 @@ TEST(CheckPlaces, ListsPlacesFarFromTheirNameMisspeltOrInAnotherZone) {
                               "55.17 -118.8 Grand Prairie\n"
                               "-6.98 -60.27 Natal\n"
                               "-5.78 -35.22 Natal\n"
-                              "51.13 1.3 Dover\n");
+                              "51.13 1.3 Dover\n"
+                              "51.77 19.45 Lodz\n"
+                              "51.77 19.45 Łódź\n"
+                              "50.06 19.94 Kraków\n");
     dir.write("SOURCES.md", "# Places the check lists\n\n"
                             "- `Grand Prairie` (`quivenal.dat`): a test of the reasons.\n");
     const auto result = runCheck(dir.path(), dir.file("SOURCES.md"));
@@ -53,13 +56,17 @@ TEST(CheckPlaces, ListsPlacesFarFromTheirNameMisspeltOrInAnotherZone) {
         {"quivenal.dat:6: Natal", false},
         // Dover in Kent: the gazetteer's Dover lies in another country
         {"quivenal.dat:7: Dover", false},
+        // spelt without the accents of the gazetteer's entry at its spot
+        {"quivenal.dat:8: Lodz (51.77 19.45) is spelled Łódź in Locations.xml", true},
+        {"quivenal.dat:9: Łódź", false},
+        {"quivenal.dat:10: Kraków", false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(result.out.find(c.start) != std::string::npos, c.isListed) << c.start << "\n"
                                                                              << result.out;
     EXPECT_NE(result.out.find("; explained: a test of the reasons."), std::string::npos)
         << result.out;
-    EXPECT_NE(result.out.find("3 listed, 2 without a reason"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("4 listed, 3 without a reason"), std::string::npos) << result.out;
 }
 
 } // namespace
