@@ -1,32 +1,53 @@
-# Makes the icons from the clock's own picture: a snapshot of the world map at a fixed moment
-# (no names, markers or legend), cropped to a part that looks square on the 4:3 screen and
-# scaled to each of SIZES with a box filter, which keeps edges sharp.
-#   QUIVENAL  the built program       DATA        the bundled data directory
-#   CONVERT   ImageMagick's convert   OUTPUT_DIR  receives hicolor/NxN/apps/quivenal.png
-set(work ${OUTPUT_DIR}/snapshot)
-file(REMOVE_RECURSE ${work})
-file(MAKE_DIRECTORY ${work})
-# Its own empty directory and UTC, so no configuration or zone of the machine changes it.
-execute_process(
-    COMMAND ${CMAKE_COMMAND} -E env TZ=UTC QUIVENAL_DATA=${DATA}
-            ${QUIVENAL} --headless --snapshot=${work}/picture.png --clock=2026-06-21T14:00:00
-            NOCOPY NOCITY NOMARK NONE
-    WORKING_DIRECTORY ${work}
-    RESULT_VARIABLE result)
-if(NOT result EQUAL 0 OR NOT EXISTS ${work}/picture.png)
-    message(FATAL_ERROR "${QUIVENAL}: no snapshot for the icons (exit code ${result})")
-endif()
-# 384 x 280 pixels of the 640 x 350 screen: the Atlantic, Africa and Europe with the sun, and
-# Asia in the night. Pixels are 1.37 times as tall as wide, so this part looks square.
+# Makes the icons from the drawing packaging/quivenal.svg: a PNG of each of SIZES for the icon
+# theme, drawn by rsvg-convert, and from the 32 and 64 pixel ones the window's icon as a C++
+# table, read through ImageMagick's raw RGBA: each size's width and height, then its pixels
+# row by row as 0xAARRGGBB, the layout of the window manager's _NET_WM_ICON.
+#   RSVG_CONVERT  rsvg-convert          SVG          the drawing
+#   CONVERT       ImageMagick's convert SIZES        the PNG sizes (with 32 and 64)
+#   OUTPUT_DIR    receives hicolor/NxN/apps/quivenal.png
+#   WINDOW_ICON   the C++ file of the window's icon
+function(fail message)
+    file(REMOVE_RECURSE ${OUTPUT_DIR}/hicolor ${WINDOW_ICON})
+    message(FATAL_ERROR "${message}")
+endfunction()
+
 foreach(size ${SIZES})
     set(icon ${OUTPUT_DIR}/hicolor/${size}x${size}/apps/quivenal.png)
     file(MAKE_DIRECTORY ${OUTPUT_DIR}/hicolor/${size}x${size}/apps)
     execute_process(
-        COMMAND ${CONVERT} ${work}/picture.png -crop 384x280+160+20 +repage
-                -scale ${size}x${size}! -strip ${icon}
+        COMMAND ${RSVG_CONVERT} --width=${size} --height=${size} --output=${icon} ${SVG}
         RESULT_VARIABLE result)
     if(NOT result EQUAL 0 OR NOT EXISTS ${icon})
-        message(FATAL_ERROR "${icon}: convert failed (${result})")
+        fail("${icon}: rsvg-convert failed (${result})")
     endif()
 endforeach()
-file(REMOVE_RECURSE ${work})
+
+set(table "")
+foreach(size 32 64)
+    set(icon ${OUTPUT_DIR}/hicolor/${size}x${size}/apps/quivenal.png)
+    set(raw ${OUTPUT_DIR}/window-${size}.rgba)
+    execute_process(COMMAND ${CONVERT} ${icon} -depth 8 RGBA:${raw} RESULT_VARIABLE result)
+    if(NOT result EQUAL 0 OR NOT EXISTS ${raw})
+        fail("${icon}: convert could not read its pixels (${result})")
+    endif()
+    file(READ ${raw} hex HEX)
+    file(REMOVE ${raw})
+    string(LENGTH "${hex}" digits)
+    math(EXPR expected "${size} * ${size} * 8")
+    if(NOT digits EQUAL expected)
+        fail("${icon}: ${digits} hex digits of pixels, expected ${expected}")
+    endif()
+    string(REGEX REPLACE "(..)(..)(..)(..)" "0x\\4\\1\\2\\3u, " pixels "${hex}")
+    # Eight pixels a line.
+    string(REPEAT "0x[0-9a-f]+u, " 8 eight)
+    string(REGEX REPLACE "(${eight})" "\\1\n    " pixels "${pixels}")
+    string(APPEND table "    ${size}, ${size},\n    ${pixels}\n")
+endforeach()
+file(WRITE ${WINDOW_ICON}.tmp
+     "// Generated from packaging/quivenal.svg by cmake/make_icons.cmake.\n"
+     "#include \"platform/window_icon.h\"\n\nnamespace platform {\n\n"
+     "extern const uint32_t windowIcon[] = {\n${table}};\n"
+     "extern const std::size_t windowIconWords = sizeof(windowIcon) / sizeof(windowIcon[0]);\n\n"
+     "} // namespace platform\n")
+file(COPY_FILE ${WINDOW_ICON}.tmp ${WINDOW_ICON} ONLY_IF_DIFFERENT)
+file(REMOVE ${WINDOW_ICON}.tmp)

@@ -7,7 +7,6 @@
 
 set(QUIVENAL_RELEASE_DATE 2026-12-20) # the date of the release named by the project version
 set(QUIVENAL_APP_ID org.quivenal.quivenal)
-set(QUIVENAL_ICON_SIZES 16 32 48 64 128 256)
 set(QUIVENAL_MAINTAINER "QUIVENAL developers <quivenal@lists.quivenal.org>"
     CACHE STRING "The package's maintainer, as a Debian Maintainer field")
 
@@ -17,7 +16,7 @@ set(PACKAGING_BINARY_DIR ${CMAKE_BINARY_DIR}/packaging)
 
 set(MAN_PAGES quivenal.1 regrid.1 quivenal.dat.5)
 set(PACKAGING_SOURCES quivenal.desktop quivenal.metainfo.xml.in quivenal.bash-completion
-                      copyright changelog.in)
+                      quivenal.svg copyright changelog.in)
 foreach(part ${MAN_PAGES})
     list(APPEND REQUIRED_PARTS ${MAN_SOURCE_DIR}/${part})
 endforeach()
@@ -33,7 +32,6 @@ foreach(part ${REQUIRED_PARTS})
 endforeach()
 
 find_program(GZIP_PROGRAM gzip REQUIRED)
-find_program(CONVERT_PROGRAM convert REQUIRED) # ImageMagick, for the icons
 
 # Compressed as Debian keeps them: best compression, no name or time stamp in the header.
 function(gzip_file source output)
@@ -65,21 +63,14 @@ list(APPEND PACKAGING_OUTPUTS ${PACKAGING_BINARY_DIR}/changelog.gz)
 set(METAINFO_FILE ${PACKAGING_BINARY_DIR}/${QUIVENAL_APP_ID}.metainfo.xml)
 configure_file(${PACKAGING_SOURCE_DIR}/quivenal.metainfo.xml.in ${METAINFO_FILE} @ONLY)
 
-# Icons: a crop of the program's own picture, so they show what the program draws now.
+# Icons: the drawing, and the PNG sizes made from it.
+install(FILES ${QUIVENAL_ICON_SVG} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 foreach(size ${QUIVENAL_ICON_SIZES})
-    set(icon ${PACKAGING_BINARY_DIR}/icons/hicolor/${size}x${size}/apps/quivenal.png)
-    list(APPEND ICON_FILES ${icon})
-    install(FILES ${icon} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
+    install(FILES ${ICON_DIR}/hicolor/${size}x${size}/apps/quivenal.png
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
 endforeach()
-add_custom_command(
-    OUTPUT ${ICON_FILES}
-    COMMAND ${CMAKE_COMMAND} -DQUIVENAL=$<TARGET_FILE:quivenal> -DDATA=${QUIVENAL_SOURCE_DATA_DIR}
-            -DCONVERT=${CONVERT_PROGRAM} "-DSIZES=${QUIVENAL_ICON_SIZES}"
-            -DOUTPUT_DIR=${PACKAGING_BINARY_DIR}/icons -P ${CMAKE_SOURCE_DIR}/cmake/make_icons.cmake
-    DEPENDS quivenal ${CMAKE_SOURCE_DIR}/cmake/make_icons.cmake
-    COMMENT "Making the icons from a picture of the clock"
-    VERBATIM)
-add_custom_target(packaging_parts ALL DEPENDS ${PACKAGING_OUTPUTS} ${ICON_FILES})
+add_custom_target(packaging_parts ALL DEPENDS ${PACKAGING_OUTPUTS})
+add_dependencies(packaging_parts icons)
 
 install(FILES ${PACKAGING_SOURCE_DIR}/quivenal.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)

@@ -31,6 +31,7 @@
 #include "platform/refresh_pacing.h"
 #include "platform/scaler.h"
 #include "platform/screen.h"
+#include "platform/window_icon.h"
 #include "platform/x11_keys.h"
 
 namespace platform {
@@ -59,7 +60,7 @@ struct Image {
 struct Atoms {
     xcb_atom_t wmProtocols = 0, wmDeleteWindow = 0, netWmName = 0, utf8String = 0;
     xcb_atom_t netWmState = 0, netWmStateFullscreen = 0, netWorkarea = 0, netWmPid = 0;
-    xcb_atom_t netSupportingWmCheck = 0;
+    xcb_atom_t netSupportingWmCheck = 0, netWmIcon = 0;
 };
 
 struct Window {
@@ -570,6 +571,7 @@ void internAtoms() {
         {&win.atoms.netWorkarea, "_NET_WORKAREA"},
         {&win.atoms.netWmPid, "_NET_WM_PID"},
         {&win.atoms.netSupportingWmCheck, "_NET_SUPPORTING_WM_CHECK"},
+        {&win.atoms.netWmIcon, "_NET_WM_ICON"},
     };
     std::vector<xcb_intern_atom_cookie_t> cookies;
     for (const auto& [atom, name] : names)
@@ -703,7 +705,7 @@ void setProperty(xcb_atom_t property, xcb_atom_t type, uint8_t format, uint32_t 
                         count, data);
 }
 
-// The title, the class, the close button's message, the position asked for and, for full
+// The title, the class, the icon, the close button's message, the position asked for and, for full
 // screen, the state the window manager is to give it.
 void describeWindow(int x, int y, int width, int height, bool isFullscreen) {
     const std::string title = programTitle();
@@ -718,6 +720,8 @@ void describeWindow(int x, int y, int width, int height, bool isFullscreen) {
     setProperty(win.atoms.wmProtocols, XCB_ATOM_ATOM, 32, 1, &win.atoms.wmDeleteWindow);
     const auto pid = static_cast<uint32_t>(getpid());
     setProperty(win.atoms.netWmPid, XCB_ATOM_CARDINAL, 32, 1, &pid);
+    setProperty(win.atoms.netWmIcon, XCB_ATOM_CARDINAL, 32, static_cast<uint32_t>(windowIconWords),
+                windowIcon);
     // WM_HINTS: it takes keyboard input, and opens in the normal state.
     const uint32_t hints[9] = {1 | 2, 1, 1, 0, 0, 0, 0, 0, 0};
     setProperty(XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 32, 9, hints);

@@ -4,10 +4,11 @@
 set -euo pipefail
 
 purpose="${1:-run}"
-# gzip and imagemagick make the compressed manual pages and the icons at build time.
+# gzip, librsvg2-bin and imagemagick make the compressed manual pages and the icons at build
+# time.
 packages=(g++ cmake make libpng-dev libpixman-1-dev pkgconf libxcb1-dev libxcb-shm0-dev x11proto-dev libasound2-dev libcctz-dev libicu-dev tzdata
     nlohmann-json3-dev liberfa-dev
-    gzip imagemagick)
+    gzip librsvg2-bin imagemagick)
 # What the installation tests run: the package, its lint and the validators of its parts.
 install_checks=(dpkg-dev file lintian mandoc desktop-file-utils appstream bash-completion)
 # The web page: its build, ERFA's source package fetched and checked by apt and unpacked by

@@ -1,7 +1,9 @@
 // The clock in its window on a private X server, driven as a user drives it: clicks and keys
 // from xdotool, what the window manager reads from xprop, what shows from screenshots.
+#include <algorithm>
 #include <chrono>
 #include <gtest/gtest.h>
+#include <sstream>
 #include <thread>
 
 #include "support/support.h"
@@ -62,6 +64,39 @@ TEST_F(ClockWindowTest, AClickBeforeZoomMovesNothing) {
     const Image after = screenshotWhen(
         [&](const Image& i) { return differingShare(i, before, mapTop, mapBottom) < 0.01; });
     EXPECT_LT(differingShare(after, before, mapTop, mapBottom), 0.01) << "another map shows";
+    tool("xdotool", {"key", "--window", window, "x"});
+    EXPECT_EQ(clock->wait(20), 0) << clock->err();
+}
+
+// The window manager's icon: the program's icon drawing at 32 and 64 pixels, the very pixels
+// of the icon theme's PNGs of those sizes.
+TEST_F(ClockWindowTest, TheWindowCarriesTheIconAt32And64Pixels) {
+    std::unique_ptr<BackgroundProcess> clock;
+    const std::string window = startClock(clock, {"--scale=1", "NOCOPY"});
+    ASSERT_FALSE(window.empty()) << clock->err();
+    const std::string out =
+        tool("xprop", {"-id", window, "-f", "_NET_WM_ICON", "32c", "_NET_WM_ICON"}).out;
+    std::vector<uint32_t> words;
+    std::istringstream values(out.substr(std::min(out.find('='), out.size())));
+    values.ignore(1);
+    for (std::string value; std::getline(values, value, ',');)
+        words.push_back(static_cast<uint32_t>(std::stoul(value)));
+    std::size_t at = 0;
+    for (const int size : {32, 64}) {
+        SCOPED_TRACE(size);
+        const std::string side = std::to_string(size);
+        const Image png =
+            testsupport::readPng(std::string(QUIVENAL_BINARY_DIR) + "/icons/hicolor/" + side + "x" +
+                                     side + "/apps/quivenal.png",
+                                 true);
+        ASSERT_EQ(png.width, size);
+        ASSERT_GE(words.size(), at + 2 + png.pixels.size()) << out.substr(0, 200);
+        EXPECT_EQ(words[at], static_cast<uint32_t>(size));
+        EXPECT_EQ(words[at + 1], static_cast<uint32_t>(size));
+        EXPECT_TRUE(std::equal(png.pixels.begin(), png.pixels.end(), words.begin() + at + 2));
+        at += 2 + png.pixels.size();
+    }
+    EXPECT_EQ(words.size(), at);
     tool("xdotool", {"key", "--window", window, "x"});
     EXPECT_EQ(clock->wait(20), 0) << clock->err();
 }

@@ -47,6 +47,8 @@ parts=(usr/bin/quivenal usr/bin/regrid
 for part in "${parts[@]}"; do
     [ -s "$root/$part" ] || fail "the package lacks $part"
 done
+cmp -s "$root/usr/share/icons/hicolor/scalable/apps/quivenal.svg" "$source/packaging/quivenal.svg" ||
+    fail "the scalable icon is not packaging/quivenal.svg"
 for size in 16 32 48 64 128 256; do
     icon=$root/usr/share/icons/hicolor/${size}x${size}/apps/quivenal.png
     file -b "$icon" 2>/dev/null | grep -q "PNG image data, $size x $size," ||

@@ -11,7 +11,7 @@ fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 
 # Configuring a copy of the source tree that lacks PART fails with a message naming it.
 for part in docs/man/regrid.1 docs/man/quivenal.dat.5 packaging/quivenal.desktop \
-    packaging/copyright data/SOURCES.md; do
+    packaging/quivenal.svg packaging/copyright data/SOURCES.md; do
     tree=$scratch/tree
     rm -rf "$tree" "$scratch/build"
     mkdir "$tree"
@@ -26,16 +26,19 @@ for part in docs/man/regrid.1 docs/man/quivenal.dat.5 packaging/quivenal.desktop
     fi
 done
 
-# The icon maker fails, and leaves no icon, when the program or the converter fails.
-for tools in "QUIVENAL=/bin/false CONVERT=$(command -v convert)" \
-    "QUIVENAL=/bin/true CONVERT=$(command -v convert)" "QUIVENAL=$build/quivenal CONVERT=/bin/false"; do
-    read -r quivenal convert <<<"$tools"
+# The icon maker fails, and leaves no icon, when either converter fails or the drawing is
+# not there.
+svg=$source/packaging/quivenal.svg rsvg=$(command -v rsvg-convert) convert=$(command -v convert)
+for tools in "$svg /bin/false $convert" "$svg $rsvg /bin/false" "$scratch/none.svg $rsvg $convert"; do
+    read -r drawing drawer reader <<<"$tools"
     rm -rf "$scratch/icons"
-    if cmake "-D$quivenal" "-D$convert" -DDATA="$source/data" -DSIZES=16 \
-        -DOUTPUT_DIR="$scratch/icons" -P "$source/cmake/make_icons.cmake" >"$scratch/log" 2>&1; then
+    if cmake -DSVG="$drawing" -DRSVG_CONVERT="$drawer" -DCONVERT="$reader" "-DSIZES=16;32;64" \
+        -DOUTPUT_DIR="$scratch/icons" -DWINDOW_ICON="$scratch/icons/window_icon.cpp" \
+        -P "$source/cmake/make_icons.cmake" >"$scratch/log" 2>&1; then
         fail "icons made with $tools"
     fi
     [ -e "$scratch/icons/hicolor/16x16/apps/quivenal.png" ] && fail "an icon left with $tools"
+    [ -e "$scratch/icons/window_icon.cpp" ] && fail "a window icon left with $tools"
 done
 
 [ "$failures" -eq 0 ] || exit 1

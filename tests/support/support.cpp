@@ -268,23 +268,26 @@ std::string builtProgram(const std::string& name) {
 #endif
 }
 
-Image readPng(const std::string& path) {
+Image readPng(const std::string& path, bool withAlpha) {
     Image image;
     png_image png{};
     png.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_file(&png, path.c_str())) return image;
-    png.format = PNG_FORMAT_RGB;
-    std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(png));
-    if (!png_image_finish_read(&png, nullptr, rgb.data(), 0, nullptr)) {
+    png.format = withAlpha ? PNG_FORMAT_ARGB : PNG_FORMAT_RGB;
+    const std::size_t channels = withAlpha ? 4 : 3;
+    std::vector<uint8_t> bytes(PNG_IMAGE_SIZE(png));
+    if (!png_image_finish_read(&png, nullptr, bytes.data(), 0, nullptr)) {
         png_image_free(&png);
         return image;
     }
     image.width = static_cast<int>(png.width);
     image.height = static_cast<int>(png.height);
     image.pixels.resize(static_cast<std::size_t>(image.width) * image.height);
-    for (std::size_t i = 0; i < image.pixels.size(); ++i)
-        image.pixels[i] = static_cast<uint32_t>(rgb[i * 3]) << 16 |
-                          static_cast<uint32_t>(rgb[i * 3 + 1]) << 8 | rgb[i * 3 + 2];
+    for (std::size_t i = 0; i < image.pixels.size(); ++i) {
+        uint32_t pixel = 0;
+        for (std::size_t c = 0; c < channels; ++c) pixel = pixel << 8 | bytes[i * channels + c];
+        image.pixels[i] = pixel;
+    }
     return image;
 }
 

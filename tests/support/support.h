@@ -110,8 +110,9 @@ struct Image {
     bool empty() const { return pixels.empty(); }
 };
 
-// Any PNG (palette, grey, RGB, RGBA, 16-bit) as 0xRRGGBB pixels; empty when it cannot be read.
-Image readPng(const std::string& path);
+// Any PNG (palette, grey, RGB, RGBA, 16-bit) as 0xRRGGBB pixels, or with withAlpha as
+// 0xAARRGGBB; empty when it cannot be read.
+Image readPng(const std::string& path, bool withAlpha = false);
 
 // How many pixels of the image have the colour.
 long countColour(const Image& image, uint32_t colour);

@@ -5,15 +5,17 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn, spawnSync } from 'node:child_process';
-import { mkdtempSync, writeFileSync, rmSync, statSync } from 'node:fs';
+import { mkdtempSync, readFileSync, writeFileSync, rmSync, statSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { createRequire } from 'node:module';
+import { fileURLToPath } from 'node:url';
 
 const require = createRequire(import.meta.url);
 const puppeteer = require('puppeteer-core');
 
 const webDir = resolve(process.argv[2]);
+const root = fileURLToPath(new URL('../..', import.meta.url)); // the source tree
 const native = resolve(process.argv[3]);
 const Clock = '2026-06-21T14:00:01';
 const scratch = mkdtempSync(join(tmpdir(), 'quivenal-page-'));
@@ -170,8 +172,19 @@ test('aspect=square shows the same screen with square pixels; another aspect is 
     }
 });
 
+test('the page\'s icon is the program\'s', async () => {
+    const page = await openPage(`?NOCOPY&clock=${Clock}`);
+    const href = await page.$eval('link[rel="icon"]', link => link.href);
+    const response = await fetch(href);
+    assert.equal(response.status, 200);
+    assert.equal(response.headers.get('content-type'), 'image/svg+xml');
+    assert.equal(await response.text(), readFileSync(join(root, 'packaging', 'quivenal.svg'), 'utf8'));
+    await page.close();
+});
+
 test('the page downloads under 3 MB', () => {
-    const files = ['index.html', 'page.js', 'quivenal.js', 'quivenal.wasm', 'quivenal.data'];
+    const files = ['index.html', 'page.js', 'quivenal.js', 'quivenal.wasm', 'quivenal.data',
+                   'quivenal.svg'];
     const bytes = files.reduce((sum, file) => sum + statSync(join(webDir, file)).size, 0);
     console.log(`# the page is ${(bytes / 1e6).toFixed(2)} MB`);
     assert.ok(bytes < 3e6, `${bytes} bytes`);
