@@ -206,6 +206,7 @@ void rebuildPicture() {
     ega::setDrawingState(-1, -1);
     if (settings.showLines) drawGrid();
     placeAndLabelPlaces();
+    keepCleanPicture();
     ega::egaState.fontSlot = 0;
     ega::egaState.colour = 15;
     if (settings.hideChanges) {

@@ -1,5 +1,6 @@
 #include "quivenal/display.h"
 
+#include <algorithm>
 #include <array>
 
 #include "common/mapfile.h"
@@ -23,6 +24,14 @@ struct OwnPlane3 {
 };
 OwnPlane3 ownPlane3;
 
+// Planes 0 to 2 of the picture as rebuilt; plane 3 is shaded anew on every pass.
+constexpr int CleanPlanes = 3;
+struct CleanPicture {
+    int number = 0; // counts the pictures kept
+    std::array<std::array<uint8_t, mapfile::DecodedPlaneBytes>, CleanPlanes> planes{};
+};
+CleanPicture cleanPicture;
+
 void programGraphics(uint8_t index, uint8_t value) {
     adapter::outWord(adapter::GraphicsIndexPort, static_cast<uint16_t>(index | (value << 8)));
 }
@@ -36,6 +45,7 @@ void fillShadingPlane() {
 void resetDisplaySwitch() {
     displaySwitch = DisplaySwitch{};
     ownPlane3.kept = false;
+    cleanPicture.number = 0;
 }
 
 void switchDisplay(int flags) {
@@ -117,4 +127,72 @@ void restoreOwnPlane3() {
         adapter::writeVideo(static_cast<uint16_t>(base + i),
                             ownPlane3.bytes[static_cast<std::size_t>(i)]);
     ega::setDrawingState(-1, -1);
+}
+
+void keepCleanPicture() {
+    programGraphics(adapter::ModeIndex, 0x00);
+    const uint16_t base = ega::egaState.drawAddress;
+    for (int plane = 0; plane < CleanPlanes; ++plane) {
+        programGraphics(adapter::ReadMapSelectIndex, static_cast<uint8_t>(plane));
+        auto& bytes = cleanPicture.planes[static_cast<std::size_t>(plane)];
+        for (int i = 0; i < mapfile::DecodedPlaneBytes; ++i)
+            bytes[static_cast<std::size_t>(i)] =
+                adapter::readVideo(static_cast<uint16_t>(base + i));
+    }
+    ++cleanPicture.number;
+}
+
+namespace {
+
+constexpr int ScreenWidth = 640;
+constexpr int BytesPerRow = ScreenWidth / 8;
+constexpr int ScreenHeight = mapfile::DecodedPlaneBytes / BytesPerRow;
+
+// The bits of byte column `column` that lie in [left, right).
+uint8_t columnMask(int column, int left, int right) {
+    uint8_t mask = 0;
+    for (int bit = 0; bit < 8; ++bit) {
+        const int x = column * 8 + bit;
+        if (x >= left && x < right) mask = static_cast<uint8_t>(mask | (0x80 >> bit));
+    }
+    return mask;
+}
+
+// Planes 0 to 2 of the clean picture back into [left, right) x [top, bottom) of the page
+// being drawn; plane 3 keeps what this pass shaded.
+void restoreCleanArea(int left, int right, int top, int bottom) {
+    left = std::max(left, 0), right = std::min(right, ScreenWidth);
+    top = std::max(top, 0), bottom = std::min(bottom, ScreenHeight);
+    if (cleanPicture.number == 0 || left >= right || top >= bottom) return;
+    // Write mode 0, each byte's bits outside the area taken from the latches a read loads.
+    programGraphics(adapter::ModeIndex, 0x00);
+    programGraphics(adapter::DataRotateIndex, 0x00);
+    programGraphics(adapter::EnableSetResetIndex, 0x00);
+    const uint16_t base = ega::egaState.drawAddress;
+    for (int plane = 0; plane < CleanPlanes; ++plane) {
+        adapter::outWord(adapter::SequencerIndexPort,
+                         static_cast<uint16_t>(adapter::MapMaskIndex | ((1 << plane) << 8)));
+        const auto& bytes = cleanPicture.planes[static_cast<std::size_t>(plane)];
+        for (int column = left / 8; column <= (right - 1) / 8; ++column) {
+            programGraphics(adapter::BitMaskIndex, columnMask(column, left, right));
+            for (int y = top; y < bottom; ++y) {
+                const int offset = y * BytesPerRow + column;
+                const auto address = static_cast<uint16_t>(base + offset);
+                adapter::readVideo(address);
+                adapter::writeVideo(address, bytes[static_cast<std::size_t>(offset)]);
+            }
+        }
+    }
+    programGraphics(adapter::BitMaskIndex, 0xFF);
+    ega::setDrawingState(-1, -1);
+}
+
+} // namespace
+
+void clearAroundText(TextSpot& spot, int left, int right, int top, int bottom) {
+    if (spot.picture != cleanPicture.number) spot = {left, right, cleanPicture.number};
+    if (spot.left < left) restoreCleanArea(spot.left, std::min(left, spot.right), top, bottom);
+    if (spot.right > right) restoreCleanArea(std::max(right, spot.left), spot.right, top, bottom);
+    spot.left = std::min(spot.left, left);
+    spot.right = std::max(spot.right, right);
 }

@@ -1,6 +1,7 @@
 // Switching between the text screen and the graphics pages, with the palette and the
-// shading-plane reset; the choice of replace or XOR; and the plane 3 of a map that brings its
-// own colours, which takes the place of the shading plane.
+// shading-plane reset; the choice of replace or XOR; the plane 3 of a map that brings its
+// own colours, which takes the place of the shading plane; and the clean picture that the
+// texts of each pass are drawn over.
 #pragma once
 
 #include <cstdint>
@@ -37,3 +38,18 @@ void resetShadingPlane();
 void keepOwnPlane3();
 void forgetOwnPlane3();
 void restoreOwnPlane3();
+
+// Planes 0 to 2 of the picture as rebuilt, before any pass draws its texts (the legend, the
+// local times) over it: kept from the page being drawn at the end of each rebuild.
+void keepCleanPicture();
+
+// A spot where a text is drawn on every pass over the clean picture: the widest extent drawn
+// there since the picture was kept.
+struct TextSpot {
+    int left = 0, right = 0; // columns, right exclusive
+    int picture = -1;        // the kept picture they were drawn over
+};
+// Before a text is drawn across the columns [left, right) of the rows [top, bottom): what a
+// wider text of an earlier pass covered beyond it is put back from the clean picture, so that
+// the page shows what a fresh start shows.
+void clearAroundText(TextSpot& spot, int left, int right, int top, int bottom);

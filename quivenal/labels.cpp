@@ -1,11 +1,13 @@
 #include "quivenal/labels.h"
 
+#include <array>
 #include <string>
 
 #include "ega/draw.h"
 #include "ega/ega.h"
 #include "ega/text.h"
 #include "quivenal/calendar.h"
+#include "quivenal/display.h"
 #include "quivenal/state.h"
 #include "quivenal/viewport.h"
 #include "quivenal/zones.h"
@@ -17,6 +19,9 @@ constexpr int TimeLabelBackground = 4;
 constexpr uint8_t AllPlanes = 15;
 // Room behind a name for "hh:mm"; its first cell stays free as a gap.
 const ega::GlyphText TimeRoom = ega::glyphTextOf("      ");
+
+// Where each placed place's local time is drawn.
+std::array<TextSpot, MaxPlaces + 1> timeSpots;
 
 bool showsLocalTime(const Place& place) {
     return place.timeMode >= ZoneTime;
@@ -135,6 +140,10 @@ void drawTimeLabels() {
                                 : state.universalTime + zoneOffset(zone, state.universalTime);
         std::string text = formatHourAndMinute(t);
         if (place.timeMode == ZoneTimeWithName) text += " " + zoneName(zone, state.universalTime);
+        // A zone's name may get shorter: what the longer one covered goes first.
+        const int right = place.timeX + CharWidth * static_cast<int>(text.size());
+        clearAroundText(timeSpots[static_cast<std::size_t>(i)], place.timeX, right, place.labelY,
+                        place.labelY + ega::FontHeights[place.font & 3]);
         drawing.fontSlot = place.font;
         ega::setDrawingState(-1, place.colour);
         ega::drawText(place.timeX, place.labelY, text);

@@ -81,15 +81,27 @@ int16_t centredX(std::size_t characters) {
     return roundHalfEven((639 - 8 * static_cast<double>(characters)) / 2);
 }
 
+// Where the legend's two rows are drawn.
+std::array<TextSpot, 2> legendSpots;
+
+// A line centred on its row, and a shorter one than before leaves no ends of the longer one.
+int16_t clearedLineStart(std::size_t characters, int16_t row) {
+    const int16_t left = centredX(characters);
+    const int right = left + 8 * static_cast<int>(characters);
+    TextSpot& spot = legendSpots[row == LegendFirstRow ? 0 : 1];
+    clearAroundText(spot, left, right, row, row + ega::FontHeights[0]);
+    return left;
+}
+
 void drawCentredLine(std::string line, int16_t row) {
     if (line.size() > ScreenColumns) line.resize(ScreenColumns);
-    ega::drawText(centredX(line.size()), row, line);
+    ega::drawText(clearedLineStart(line.size(), row), row, line);
 }
 
 // A line with the home place's name, whose letters may lie beyond code page 437.
 void drawCentredLine(ega::GlyphText line, int16_t row) {
     if (line.size() > ScreenColumns) line.resize(ScreenColumns);
-    ega::drawGlyphText(centredX(line.size()), row, line);
+    ega::drawGlyphText(clearedLineStart(line.size(), row), row, line);
 }
 
 // The rise and set of the last day asked for. They change only with the day and the home

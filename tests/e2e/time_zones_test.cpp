@@ -117,3 +117,55 @@ TEST(TimeZonesEndToEnd, LocalTimesAfter2037AndInTheRepeatedHour) {
 }
 
 } // namespace
+
+namespace {
+
+// When a zone's name gets shorter while the clock runs, every picture from then on is the one
+// a fresh start draws at that moment, pixel for pixel: nothing of the longer name is left in a
+// place's label, and no end of the longer line in the legend, on either page.
+TEST(TimeZonesEndToEnd, AShorterZoneNameLeavesNothingOfTheLongerOne) {
+    struct Case {
+        const char* what;
+        const char* zone;
+        const char* place;
+        const char* before; // two minutes before the change; the legend shows the home zone
+        const char* after;
+        const char* keyword;
+    };
+    const Case cases[] = {
+        {"Cairo, EEST to EET", "Africa/Cairo", "30.05 31.25 Cairo ! *HOME", "2040-10-25T20:59:00",
+         "2040-10-25T21:01:00", "FULL"},
+        {"Lord Howe, +1030 to +11", "Australia/Lord_Howe", "-31.55 159.08 Lord Howe ! *HOME",
+         "2040-10-06T15:29:00", "2040-10-06T15:31:00", "FULL"},
+        {"one legend line", "Africa/Cairo", "30.05 31.25 Cairo ! *HOME", "2040-10-25T20:59:00",
+         "2040-10-25T21:01:00", "SUN"},
+        {"the new picture drawn hidden", "Africa/Cairo", "30.05 31.25 Cairo ! E*HOME",
+         "2040-10-25T20:59:00", "2040-10-25T21:01:00", "HIDECH"},
+    };
+    for (const Case& c : cases) {
+        testsupport::ClockRun moved, fresh;
+        for (testsupport::ClockRun* run : {&moved, &fresh}) {
+            run->dir.write("quivenal.dat", std::string("HOME\n") + c.place + "\n");
+            run->dir.write("quconfig.dat", std::string("TZ HOME ") + c.zone + "\nCITY\nMARK\n");
+        }
+        moved.start({"--clock=" + std::string(c.before), "NOCOPY", c.keyword},
+                    "passes 1\nclock +120\npasses 1\nsnap a.png\npasses 1\nsnap b.png\n"
+                    "passes 1\nsnap c.png\n");
+        fresh.start(
+            {"--clock=" + std::string(c.after), "--snapshot=fresh.png", "NOCOPY", c.keyword});
+        ASSERT_EQ(moved.result.exitCode, 0) << c.what << ": " << moved.result.err;
+        ASSERT_EQ(fresh.result.exitCode, 0) << c.what << ": " << fresh.result.err;
+        const Image expected = fresh.snap("fresh.png");
+        ASSERT_FALSE(expected.empty()) << c.what;
+        for (const char* name : {"a.png", "b.png", "c.png"}) {
+            const Image picture = moved.snap(name);
+            ASSERT_EQ(picture.pixels.size(), expected.pixels.size()) << c.what << ", " << name;
+            long differing = 0;
+            for (std::size_t i = 0; i < picture.pixels.size(); ++i)
+                differing += picture.pixels[i] != expected.pixels[i];
+            EXPECT_EQ(differing, 0) << c.what << ", " << name;
+        }
+    }
+}
+
+} // namespace
