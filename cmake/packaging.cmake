@@ -103,9 +103,10 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Zones come from the zoneinfo files; pictures open libpng and pixman when the first is
 # written, so dpkg-shlibdeps cannot see those needs. The speaker opens the sound library when it first
-# sounds; without it the window is silent.
+# sounds; without it the window is silent. The window's dead keys take their accents from the
+# compose tables; without them a dead key types nothing.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "tzdata, libpng16-16, libpixman-1-0")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libasound2")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libasound2, libx11-data")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
                                                 GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)

@@ -32,7 +32,7 @@
 #include "platform/scaler.h"
 #include "platform/screen.h"
 #include "platform/window_icon.h"
-#include "platform/x11_keys.h"
+#include "platform/x11_keyboard.h"
 
 namespace platform {
 
@@ -69,8 +69,7 @@ struct Window {
     xcb_window_t window = 0;
     xcb_gcontext_t gc = 0;
     Atoms atoms;
-    x11::KeyboardMap keys;
-    uint32_t deadKeysym = 0;   // a dead key waiting for its letter
+    x11::Keyboard keyboard;
     bool canShare = false;     // the server has MIT-SHM
     uint8_t shmCompletion = 0; // the event that says a shared put is done
     bool isByteSwapped = false;
@@ -293,33 +292,9 @@ void queueKey(KeyStroke key) {
 }
 
 void pressKey(uint8_t keycode, uint16_t state) {
-    const x11::KeyPress press = x11::keyPressOf(win.keys, keycode, state, win.deadKeysym);
+    const x11::KeyPress press = x11::keyPressOf(win.keyboard, keycode, state);
     if (press.isUserBreak) dos::requestUserBreak();
     if (press.stroke) queueKey(*press.stroke);
-}
-
-// The keyboard mapping and which modifier bits Num Lock, Alt and Mode switch set.
-void loadKeyboardMap() {
-    xcb_connection_t* c = win.connection;
-    const xcb_setup_t* setup = xcb_get_setup(c);
-    const auto count = static_cast<uint8_t>(setup->max_keycode - setup->min_keycode + 1);
-    xcb_get_keyboard_mapping_reply_t* mapping = xcb_get_keyboard_mapping_reply(
-        c, xcb_get_keyboard_mapping(c, setup->min_keycode, count), nullptr);
-    xcb_get_modifier_mapping_reply_t* modifiers =
-        xcb_get_modifier_mapping_reply(c, xcb_get_modifier_mapping(c), nullptr);
-    x11::KeyboardMap keys;
-    if (mapping != nullptr) {
-        const xcb_keysym_t* keysyms = xcb_get_keyboard_mapping_keysyms(mapping);
-        keys.firstKeycode = setup->min_keycode;
-        keys.keysymsPerKeycode = mapping->keysyms_per_keycode;
-        keys.keysyms.assign(keysyms, keysyms + xcb_get_keyboard_mapping_keysyms_length(mapping));
-    }
-    if (modifiers != nullptr)
-        x11::findModifierBits(keys, xcb_get_modifier_mapping_keycodes(modifiers),
-                              modifiers->keycodes_per_modifier);
-    std::free(mapping);
-    std::free(modifiers);
-    win.keys = std::move(keys);
 }
 
 // --- events -----------------------------------------------------------------------------
@@ -333,6 +308,7 @@ bool handleEvent(xcb_generic_event_t* event) {
         win.image.isPutPending = false;
         return false;
     }
+    if (x11::takeKeyboardEvent(win.keyboard, win.connection, event)) return false;
     switch (type) {
     case 0:
         if (reinterpret_cast<xcb_generic_error_t*>(event)->full_sequence ==
@@ -341,13 +317,13 @@ bool handleEvent(xcb_generic_event_t* event) {
         return false;
     case XCB_KEY_PRESS: {
         const auto* key = reinterpret_cast<xcb_key_press_event_t*>(event);
-        input.shiftFlags = x11::shiftFlagsAfter(win.keys, key->detail, key->state, true);
+        input.shiftFlags = x11::shiftFlagsAfter(win.keyboard, key->detail, key->state, true);
         pressKey(key->detail, key->state);
         return true;
     }
     case XCB_KEY_RELEASE: {
         const auto* key = reinterpret_cast<xcb_key_release_event_t*>(event);
-        input.shiftFlags = x11::shiftFlagsAfter(win.keys, key->detail, key->state, false);
+        input.shiftFlags = x11::shiftFlagsAfter(win.keyboard, key->detail, key->state, false);
         return true;
     }
     case XCB_BUTTON_PRESS: {
@@ -397,11 +373,6 @@ bool handleEvent(xcb_generic_event_t* event) {
             win.isCloseRequested = true;
             return true;
         }
-        return false;
-    }
-    case XCB_MAPPING_NOTIFY: {
-        const auto* mapping = reinterpret_cast<xcb_mapping_notify_event_t*>(event);
-        if (mapping->request != XCB_MAPPING_POINTER) loadKeyboardMap();
         return false;
     }
     default:
@@ -814,9 +785,14 @@ bool openWindow(const HostOptions& options, std::string& error) {
         resetWindow();
         return false;
     }
+    if (!x11::openKeyboard(win.keyboard, win.connection)) {
+        error = "the display's keyboard cannot be read through its XKB extension";
+        xcb_disconnect(win.connection);
+        resetWindow();
+        return false;
+    }
     internAtoms();
     findSharedMemory();
-    loadKeyboardMap();
     win.aspect = options.size.aspect;
     win.shown.aspect = options.size.aspect;
     createWindow(options);

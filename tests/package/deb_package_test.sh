@@ -23,12 +23,14 @@ lintian --fail-on error --no-tag-display-limit "$deb" 2>/dev/null || fail "linti
 
 [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "package version is not $version"
 depends=$(dpkg-deb -f "$deb" Depends)
-for need in tzdata libxcb1 libxcb-shm0 libpng16-16 libpixman-1-0 libc6; do
+for need in tzdata libxcb1 libxcb-shm0 libxkbcommon0 libxkbcommon-x11-0 libpng16-16 libpixman-1-0 libc6; do
     [[ ", $depends," == *", $need"[\ ,]* ]] || fail "Depends lacks $need: $depends"
 done
 [[ ", $depends," != *libsdl2* ]] || fail "Depends still names SDL: $depends"
 recommends=$(dpkg-deb -f "$deb" Recommends)
-[[ ", $recommends," == *", libasound2"[\ ,]* ]] || fail "Recommends lacks libasound2: $recommends"
+for want in libasound2 libx11-data; do
+    [[ ", $recommends," == *", $want"[\ ,]* ]] || fail "Recommends lacks $want: $recommends"
+done
 
 root=$scratch/root
 dpkg-deb -x "$deb" "$root"
