@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -61,7 +63,9 @@ TEST(SunModes, LegendRiseSetAndElevationInTheSameColumns) {
         // Polar night: the simple model makes up a day ten minutes long.
         {"69.65 18.96 Tromso", "2026-12-21T12:00:00", "SIMPLE", "10:37/10:46", -4.14},
         {"69.65 18.96 Tromso", "2026-12-21T12:00:00", "PRECISE", "--:--/--:--", -3.98},
-        // Midnight sun.
+        // Midnight sun: the simple model's day ten minutes long around local midnight.
+        {"69.65 18.96 Tromso", "2026-05-28T12:00:00", "SIMPLE", "00:36/00:46", 40.30,
+         "Europe/Oslo"},
         {"69.65 18.96 Tromso", "2026-06-21T12:00:00", "PRECISE", "--:--/--:--", 42.51},
         // The reference library gives 03:43:09 and 20:21:31; the elevation with refraction.
         {"51.5 -0.13 London", "2026-06-21T12:00:00", "PRECISE", "03:43/20:22", 61.94},
@@ -78,6 +82,21 @@ TEST(SunModes, LegendRiseSetAndElevationInTheSameColumns) {
         EXPECT_NEAR(std::atof(line.substr(line.size() - 8, 7).c_str()), c.elevation, 0.011)
             << c.keyword << ": " << line;
     }
+}
+
+// The README's example of the simple sun in the midnight sun is what the clock shows.
+TEST(SunModes, TheReadmesMidnightSunIsTheLegendsOwn) {
+    std::ifstream readme(std::string(QUIVENAL_SOURCE_DIR) + "/README.md");
+    const std::string text((std::istreambuf_iterator<char>(readme)),
+                           std::istreambuf_iterator<char>());
+    const std::string lead = "Tromsø on 28 May reads `";
+    const std::size_t at = text.find(lead);
+    ASSERT_NE(at, std::string::npos) << "the README names no midnight sun of the simple model";
+    const std::string quoted =
+        text.substr(at + lead.size(), text.find('`', at + lead.size()) - at - lead.size());
+    const std::string line =
+        upperLegend("69.65 18.96 Tromso", "2026-05-28T12:00:00", {"SIMPLE"}, "Europe/Oslo");
+    EXPECT_NE(line.find(quoted), std::string::npos) << quoted << " in " << line;
 }
 
 // A snapshot of the world map at the March equinox with the given keywords.
