@@ -249,10 +249,12 @@ std::string baseNameOf(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-std::string folderProblem(const std::string& folder, int error) {
+// Why no file can be made in a folder: it did not open, or it opened but took no new file.
+std::string folderProblem(const std::string& folder, int error, bool isOpen) {
     std::string cause = dos::reasonOfErrno(error);
-    if (error == ENOENT) cause = "no such folder";
-    if (error == ENOTDIR) cause = "not a folder";
+    if (!isOpen && error == ENOENT) cause = "no such folder";
+    if (!isOpen && error == ENOTDIR) cause = "not a folder";
+    if (isOpen && (error == ENOENT || error == EOPNOTSUPP)) cause = "it takes no new files";
     return "cannot write in " + folder + ": " + cause;
 }
 
@@ -269,12 +271,12 @@ void removeLeftoversOnce(int folder) {
 std::string writeWhole(const std::string& path,
                        const std::function<std::string(std::FILE*)>& write) {
     const int folder = openFolder(folderOf(path));
-    if (folder < 0) return folderProblem(folderOf(path), errno);
+    if (folder < 0) return folderProblem(folderOf(path), errno, false);
     removeLeftoversOnce(folder);
     NewFile file;
     const int createError = createNewFile(folder, baseNameOf(path), file);
     ::close(folder);
-    if (createError != 0) return folderProblem(folderOf(path), createError);
+    if (createError != 0) return folderProblem(folderOf(path), createError, true);
     errno = 0;
     const std::string cause = write(file.stream);
     if (!cause.empty()) {
@@ -316,7 +318,7 @@ bool canWritePicture(const std::string& path, std::string& error) {
     const int problem = folder < 0 ? errno : createNewFile(folder, baseNameOf(path), file);
     if (folder >= 0) ::close(folder);
     if (problem != 0) {
-        error = folderProblem(folderOf(path), problem);
+        error = folderProblem(folderOf(path), problem, folder >= 0);
         return false;
     }
     abandonNewFile(file);

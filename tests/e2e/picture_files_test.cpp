@@ -90,9 +90,14 @@ TEST(PictureFiles, AFailedPictureLeavesTheOldOneWhole) {
     }
 }
 
-// A picture for a folder that is not there is refused at start in one line that names the
-// folder, for a script at the snap that names it, with the script's line.
+// A picture for a folder that is not there, or that takes no new files, is refused at start in
+// one line that names the folder, for a script at the snap that names it, with the script's
+// line.
 TEST(PictureFiles, AFolderThatIsNotThereIsRefusedInOneLine) {
+    // A folder the user may not write in: root may write in any of its own, not in /sys.
+    const TempDir readOnly;
+    ::chmod(readOnly.path().c_str(), 0555);
+    const std::string unwritable = ::geteuid() == 0 ? "/sys" : readOnly.path();
     struct Case {
         std::vector<std::string> options;
         std::string script;
@@ -111,6 +116,9 @@ TEST(PictureFiles, AFolderThatIsNotThereIsRefusedInOneLine) {
         {{"--snapshot=ok.txt/pic.png"},
          "",
          "quivenal: --snapshot: cannot write in ok.txt: not a folder\n"},
+        {{"--snapshot=" + unwritable + "/pic.png"},
+         "",
+         "quivenal: --snapshot: cannot write in " + unwritable + ": permission denied\n"},
     };
     for (const Case& c : cases) {
         TempDir dir;
@@ -166,7 +174,7 @@ TEST(PictureFiles, WhatAKilledRunLeftGoesWithTheNextPicture) {
     dir.write("s.script", "snap a.png\nsnap a.png\n");
     const RunResult killed = runClock(
         dir, {"--script=s.script"},
-        "exec " + strace +
+        "ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" exec " + strace +
             " -f -o /dev/null -e trace=rename,renameat,renameat2 "
             "-e inject=rename,renameat,renameat2:signal=SIGKILL:when=1 \"$0\" \"$@\"; exit $?;");
     const std::vector<std::string> left = dir.list();

@@ -512,10 +512,13 @@ TEST_F(RegridSafety, AFullDiskLosesNothing) {
     }
 }
 
-// strace with a fault injected into the run, or "" when the machine has no strace.
+// strace with a fault injected into the run, or "" when the machine has no strace. The leak
+// checker of a sanitizer build cannot work under a tracer, so it is off for the run traced.
 std::string stracing(const std::string& injection) {
     const std::string strace = testsupport::findOnPath("strace");
-    return strace.empty() ? "" : strace + " -f -o /dev/null " + injection;
+    if (strace.empty()) return "";
+    return "env ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" " + strace +
+           " -f -o /dev/null " + injection;
 }
 
 // A run killed between linking a complete map and renaming it over the old one leaves it under
