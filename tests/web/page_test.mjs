@@ -128,6 +128,9 @@ test('the canvas shows what the native program draws, to the pixel', async t => 
     for (const keywords of [['NOCOPY'], ['NOCOPY', 'MAP11', 'LINE15', 'SHOWMN'],
                             ['NOCOPY', 'PRECISE', 'TWILIGHT'],
                             ['NOCOPY', 'MAP4', 'HOME/48.86/2.35/Paris/!Y'],
+                            // names with letters beyond code page 437, the home place's in the
+                            // 14-pixel font and in the legend
+                            ['NOCOPY', 'MAP11', 'HOME/54.36/18.64/Gdańsk/!E'],
                             ['NOCOPY', 'MOON', 'REV']]) {
         await t.test(keywords.join(' '), async () => {
             const page = await openPage(`?${keywords.join('&')}&clock=${Clock}`);
