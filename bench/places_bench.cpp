@@ -1,6 +1,8 @@
-// Reading and placing a full place file, and the local times drawn on every pass.
+// Reading and placing a full place file, with names written with and without their letters
+// beyond code page 437, and the local times drawn on every pass.
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -18,11 +20,20 @@
 
 namespace {
 
+// Names for the columns of a file of named places, with and without their marks; each label
+// fits its column.
+using ColumnNames = std::array<const char*, 10>;
+constexpr ColumnNames PlainNames = {"Lodz", "Gdansk", "Tromso", "Brasov", "Plzen",
+                                    "Riga", "Nis",    "Poznan", "Galati", "Sao"};
+constexpr ColumnNames AccentedNames = {"Łódź", "Gdańsk", "Tromsø", "Brașov", "Plzeň",
+                                       "Rīga", "Niš",    "Poznań", "Galați", "São"};
+
 // A directory holding qui1.dat: 300 places on a grid of 10 columns by 30 rows on the world
-// map, each with a name and a local time, every one of which finds room for its label.
+// map, every one of which finds room for its label: by default each a letter with a local
+// time, or with names, each its column's name.
 class PlaceFileDirectory {
   public:
-    PlaceFileDirectory() {
+    explicit PlaceFileDirectory(const ColumnNames* names = nullptr) {
         previous = std::filesystem::current_path();
         char name[] = "/tmp/places_bench_XXXXXX";
         if (!mkdtemp(name)) std::abort();
@@ -33,9 +44,14 @@ class PlaceFileDirectory {
             for (int column = 0; column < 10; ++column) {
                 const int x = 10 + 60 * column;
                 const int y = 10 + 10 * row;
+                const double latitude = 90 - y * (180.0 / 350), longitude = -180 + x * 0.5625;
                 char line[80];
-                std::snprintf(line, sizeof line, "%.6f %.6f %c !+%d\n", 90 - y * (180.0 / 350),
-                              -180 + x * 0.5625, 'A' + column, row % 12);
+                if (names)
+                    std::snprintf(line, sizeof line, "%.6f %.6f %s\n", latitude, longitude,
+                                  (*names)[column]);
+                else
+                    std::snprintf(line, sizeof line, "%.6f %.6f %c !+%d\n", latitude, longitude,
+                                  'A' + column, row % 12);
                 out << line;
             }
         }
@@ -76,6 +92,33 @@ void readAndPlaceThreeHundredPlaces(benchmark::State& run) {
     if (placeData.placeCount != MaxPlaces) run.SkipWithError("not every place was placed");
 }
 BENCHMARK(readAndPlaceThreeHundredPlaces)->Unit(benchmark::kMillisecond);
+
+void readAndPlaceThreeHundredNamedPlaces(benchmark::State& run, const ColumnNames* names) {
+    PlaceFileDirectory files(names);
+    files.enter();
+    startClock();
+    for (auto _ : run) {
+        placeAndLabelPlaces();
+        benchmark::DoNotOptimize(placeData.placeCount);
+    }
+    if (placeData.placeCount != MaxPlaces) run.SkipWithError("not every place was placed");
+}
+BENCHMARK_CAPTURE(readAndPlaceThreeHundredNamedPlaces, plain, &PlainNames)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(readAndPlaceThreeHundredNamedPlaces, accented, &AccentedNames)
+    ->Unit(benchmark::kMillisecond);
+
+// The reading alone, as --check reads a place file: each line's text, fields and place.
+void readThreeHundredNamedPlaceLines(benchmark::State& run, const ColumnNames* names) {
+    PlaceFileDirectory files(names);
+    files.enter();
+    startClock();
+    for (auto _ : run) benchmark::DoNotOptimize(checkPlaceFile("qui1.dat"));
+}
+BENCHMARK_CAPTURE(readThreeHundredNamedPlaceLines, plain, &PlainNames)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(readThreeHundredNamedPlaceLines, accented, &AccentedNames)
+    ->Unit(benchmark::kMicrosecond);
 
 void drawThreeHundredTimeLabels(benchmark::State& run) {
     PlaceFileDirectory files;

@@ -33,13 +33,15 @@ std::optional<std::u32string> decodeUtf8(std::string_view utf8) {
     if (utf8.size() > INT32_MAX) return std::nullopt;
     const auto* data = reinterpret_cast<const uint8_t*>(utf8.data());
     const auto length = static_cast<int32_t>(utf8.size());
-    std::u32string codes;
+    std::u32string codes(utf8.size(), 0); // a code point takes a byte or more
+    std::size_t count = 0;
     for (int32_t at = 0; at < length;) {
         UChar32 code = 0;
         U8_NEXT(data, at, length, code);
         if (code <= 0) return std::nullopt; // ill-formed (negative) or NUL
-        codes.push_back(static_cast<char32_t>(code));
+        codes[count++] = static_cast<char32_t>(code);
     }
+    codes.resize(count);
     return codes;
 }
 

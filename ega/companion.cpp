@@ -25,6 +25,7 @@ constexpr int NameSlots[] = {0, 2};
 
 struct CompanionTables {
     std::array<std::optional<CompanionTable>, FontSlotCount> table; // read on first use
+    uint32_t readings = 0;                                          // tables read so far
 };
 
 CompanionTables companions;
@@ -87,6 +88,9 @@ void sortByLetter(CompanionTable& table, int height) {
         const auto glyph = table.glyphs.begin() + static_cast<std::ptrdiff_t>(k * height);
         sorted.glyphs.insert(sorted.glyphs.end(), glyph, glyph + height);
     }
+    for (std::size_t k = 0; k < sorted.letters.size(); ++k)
+        if (const auto place = latinPlace(sorted.letters[k]))
+            sorted.latinLetters[*place] = static_cast<uint16_t>(k + 1);
     table = std::move(sorted);
 }
 
@@ -128,6 +132,7 @@ bool readCompanionTable(int slot) {
         warn(hostPath + ":" + std::to_string(fault.line), fault.message + ": the file is not used");
     if (!table) table = builtInTable(slot);
     companions.table[slot] = table ? std::move(*table) : CompanionTable{};
+    ++companions.readings;
     return text.has_value();
 }
 
@@ -190,17 +195,35 @@ std::optional<CompanionTable> parseCompanionTable(std::string_view text, int hei
     return table;
 }
 
+const CompanionTable& companionTable(int slot) {
+    return tableOf(slot & (FontSlotCount - 1));
+}
+
+const uint8_t* glyphOf(const CompanionTable& table, char32_t letter, int height) {
+    std::size_t place = 0; // 1 + the letter's place in the table, 0 for none
+    if (const auto latin = latinPlace(letter)) {
+        place = table.latinLetters[*latin];
+    } else {
+        const auto found = std::lower_bound(table.letters.begin(), table.letters.end(), letter);
+        if (found != table.letters.end() && *found == letter)
+            place = static_cast<std::size_t>(found - table.letters.begin()) + 1;
+    }
+    if (place == 0) return nullptr;
+    return table.glyphs.data() + (place - 1) * height;
+}
+
 const uint8_t* companionGlyph(int slot, char32_t letter) {
-    const CompanionTable& table = tableOf(slot & (FontSlotCount - 1));
-    const auto found = std::lower_bound(table.letters.begin(), table.letters.end(), letter);
-    if (found == table.letters.end() || *found != letter) return nullptr;
-    const auto index = static_cast<std::size_t>(found - table.letters.begin());
-    return table.glyphs.data() + index * FontHeights[slot & (FontSlotCount - 1)];
+    slot &= FontSlotCount - 1;
+    return glyphOf(tableOf(slot), letter, FontHeights[slot]);
 }
 
 bool hasCompanionLetter(char32_t letter) {
     return std::any_of(std::begin(NameSlots), std::end(NameSlots),
                        [&](int slot) { return companionGlyph(slot, letter) != nullptr; });
+}
+
+uint32_t companionTablesRead() {
+    return companions.readings;
 }
 
 int checkCompanionTables() {
@@ -211,7 +234,8 @@ int checkCompanionTables() {
 }
 
 void resetCompanionTables() {
-    companions = CompanionTables{};
+    companions.table = {};
+    ++companions.readings;
 }
 
 } // namespace ega

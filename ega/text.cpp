@@ -123,7 +123,7 @@ void drawGlyph(int16_t& x, int16_t y, const uint8_t* glyph, int height) {
     x = static_cast<int16_t>(x + 8);
 }
 
-void setTextRegisters() {
+[[gnu::always_inline]] inline void setTextRegisters() {
     setSequencer(adapter::MapMaskIndex, egaState.planeMask);
     setGraphics(adapter::SetResetIndex, egaState.colour);
     setGraphics(adapter::EnableSetResetIndex, 0x0F);
@@ -131,8 +131,10 @@ void setTextRegisters() {
 
 // `count` cells from (x, y), the glyph of cell k given by glyphOf(k). A text whose cells are
 // all on the screen is drawn a line of cells at a time, which leaves the page and the
-// registers as drawing its cells one by one does.
-template <class GlyphOf> void drawCells(int16_t x, int16_t y, int count, GlyphOf glyphOf) {
+// registers as drawing its cells one by one does. Built into each kind of text, as a text
+// costs little more than its cells.
+template <class GlyphOf>
+[[gnu::always_inline]] inline void drawCells(int16_t x, int16_t y, int count, GlyphOf glyphOf) {
     if (count == 0) return;
     const int slot = egaState.fontSlot & (FontSlotCount - 1);
     const int height = FontHeights[slot];
@@ -199,10 +201,11 @@ void drawGlyphText(int16_t x, int16_t y, const GlyphText& text) {
     const int slot = egaState.fontSlot & (FontSlotCount - 1);
     const int height = FontHeights[slot];
     const uint8_t* font = fetchFont(slot);
+    const CompanionTable& companion = companionTable(slot);
     drawCells(x, y, count, [&](int k) {
         const char32_t unit = text[k];
         if (letterOf(unit) != 0)
-            if (const uint8_t* glyph = companionGlyph(slot, letterOf(unit))) return glyph;
+            if (const uint8_t* glyph = glyphOf(companion, letterOf(unit), height)) return glyph;
         return font + codeOf(unit) * height;
     });
 }

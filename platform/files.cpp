@@ -323,12 +323,13 @@ long byteCount(File& file) {
     return static_cast<long>(info.st_size);
 }
 
-// A line ends at LF, CR or CR LF; Ctrl+Z (26) ends the text, as on DOS.
+// A line ends at LF, CR or CR LF; Ctrl+Z (26) ends the text, as on DOS. A file is read by
+// one thread only, so its characters are taken without locking the stream for each.
 bool readLine(File& file, std::string& line, std::size_t maxLength) {
     platform::pump();
     requireOpen(file, true);
     line.clear();
-    int c = std::getc(file.stream);
+    int c = getc_unlocked(file.stream);
     if (c == EOF || c == 26) {
         if (c == 26) std::ungetc(c, file.stream);
         if (std::ferror(file.stream)) fail(DiskReadError, "cannot read " + file.hostPath);
@@ -336,12 +337,12 @@ bool readLine(File& file, std::string& line, std::size_t maxLength) {
     }
     while (c != EOF && c != '\n' && c != 26) {
         if (c == '\r') {
-            const int next = std::getc(file.stream);
+            const int next = getc_unlocked(file.stream);
             if (next != '\n' && next != EOF) std::ungetc(next, file.stream);
             break;
         }
         if (line.size() < maxLength) line.push_back(static_cast<char>(c));
-        c = std::getc(file.stream);
+        c = getc_unlocked(file.stream);
     }
     if (c == 26) std::ungetc(c, file.stream);
     if (std::ferror(file.stream)) fail(DiskReadError, "cannot read " + file.hostPath);
