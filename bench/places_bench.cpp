@@ -81,18 +81,6 @@ void startClock() {
     state.mapAreaBottom = 321;
 }
 
-void readAndPlaceThreeHundredPlaces(benchmark::State& run) {
-    PlaceFileDirectory files;
-    files.enter();
-    startClock();
-    for (auto _ : run) {
-        placeAndLabelPlaces();
-        benchmark::DoNotOptimize(placeData.placeCount);
-    }
-    if (placeData.placeCount != MaxPlaces) run.SkipWithError("not every place was placed");
-}
-BENCHMARK(readAndPlaceThreeHundredPlaces)->Unit(benchmark::kMillisecond);
-
 void readAndPlaceThreeHundredNamedPlaces(benchmark::State& run, const ColumnNames* names) {
     PlaceFileDirectory files(names);
     files.enter();
@@ -107,6 +95,12 @@ BENCHMARK_CAPTURE(readAndPlaceThreeHundredNamedPlaces, plain, &PlainNames)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(readAndPlaceThreeHundredNamedPlaces, accented, &AccentedNames)
     ->Unit(benchmark::kMillisecond);
+
+// A letter and a local time each.
+void readAndPlaceThreeHundredPlaces(benchmark::State& run) {
+    readAndPlaceThreeHundredNamedPlaces(run, nullptr);
+}
+BENCHMARK(readAndPlaceThreeHundredPlaces)->Unit(benchmark::kMillisecond);
 
 // The reading alone, as --check reads a place file: each line's text, fields and place.
 void readThreeHundredNamedPlaceLines(benchmark::State& run, const ColumnNames* names) {
