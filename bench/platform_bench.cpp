@@ -8,7 +8,7 @@
 
 #include "platform/pc.h"
 #include "platform/png.h"
-#include "platform/screen.h"
+#include "platform/render.h"
 #include "platform/testinput.h"
 
 namespace {

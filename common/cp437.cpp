@@ -6,8 +6,8 @@
 
 #include "common/unicode.h"
 #include "ega/companion.h"
+#include "platform/codepage.h"
 #include "platform/diagnostics.h"
-#include "platform/screen.h"
 
 namespace {
 

@@ -6,20 +6,11 @@
 
 #include "platform/backend.h"
 #include "platform/exitchain.h"
-#include "platform/screen.h"
+#include "platform/textscreen.h"
 
 namespace platform {
 
-TextScreen textScreen;
 InputState input;
-
-void resetTextScreen() {
-    textScreen.cells.fill(console::Cell{' ', 0x07});
-    textScreen.column = 0;
-    textScreen.row = 0;
-    textScreen.attribute = 0x07;
-    ++textScreen.serial;
-}
 
 bool isKeyWaiting() {
     return input.hasPendingScan || !input.keys.empty();

@@ -9,9 +9,9 @@
 
 #include "platform/adapter.h"
 #include "platform/backend.h"
+#include "platform/codepage.h"
 #include "platform/diagnostics.h"
 #include "platform/files.h"
-#include "platform/screen.h"
 
 namespace dos {
 

@@ -10,12 +10,13 @@
 
 #include "platform/adapter.h"
 #include "platform/clock.h"
+#include "platform/codepage.h"
 #include "platform/exitchain.h"
 #include "platform/headless_backend.h"
 #include "platform/keys.h"
 #include "platform/png.h"
+#include "platform/render.h"
 #include "platform/run.h"
-#include "platform/screen.h"
 
 namespace platform::headless {
 

@@ -4,8 +4,8 @@
 
 #include <string>
 
+#include "platform/render.h"
 #include "platform/scaler.h"
-#include "platform/screen.h"
 
 namespace platform {
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "platform/adapter.h"
+#include "platform/render.h"
 #include "platform/scaler.h"
-#include "platform/screen.h"
 
 namespace platform {
 

@@ -20,7 +20,7 @@
 #include "platform/headless_backend.h"
 #include "platform/options.h"
 #include "platform/png.h"
-#include "platform/screen.h"
+#include "platform/textscreen.h"
 
 namespace platform {
 

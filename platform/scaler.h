@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/screen.h"
+#include "platform/render.h"
 
 namespace platform {
 

@@ -5,7 +5,7 @@
 
 #include "platform/adapter.h"
 #include "platform/backend.h"
-#include "platform/screen.h"
+#include "platform/textscreen.h"
 
 namespace bios {
 

@@ -13,10 +13,11 @@
 #include "platform/adapter.h"
 #include "platform/backend.h"
 #include "platform/clock.h"
+#include "platform/codepage.h"
 #include "platform/exitchain.h"
 #include "platform/options.h"
 #include "platform/refresh_pacing.h"
-#include "platform/screen.h"
+#include "platform/render.h"
 
 // The page's JavaScript is kept as written: spacing inside these macros is its text.
 // clang-format off

@@ -7,7 +7,7 @@
 #include <xcb/xkb.h>
 #undef explicit
 
-#include "platform/screen.h"
+#include "platform/codepage.h"
 #include "platform/types.h"
 
 namespace platform::x11 {

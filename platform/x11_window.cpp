@@ -29,8 +29,8 @@
 #include "platform/options.h"
 #include "platform/presenter.h"
 #include "platform/refresh_pacing.h"
+#include "platform/render.h"
 #include "platform/scaler.h"
-#include "platform/screen.h"
 #include "platform/window_icon.h"
 #include "platform/x11_keyboard.h"
 

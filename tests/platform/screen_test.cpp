@@ -1,4 +1,5 @@
-#include "platform/screen.h"
+#include "platform/codepage.h"
+#include "platform/render.h"
 
 #include <gtest/gtest.h>
 #include <random>

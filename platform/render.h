@@ -1,29 +1,14 @@
-// What is on view: the text screen's buffer, and the whole 640 x 350 screen (the shown
-// graphics page or the text screen) as host pixels through the palette registers.
+// The screen on view, the shown graphics page or the text screen, as host pixels through the
+// palette registers, and as colour indexes.
 #pragma once
 
 #include <array>
 #include <cstdint>
-#include <string>
 
+#include "platform/textscreen.h"
 #include "platform/types.h"
 
 namespace platform {
-
-constexpr int ScreenWidth = 640;
-constexpr int ScreenHeight = 350;
-constexpr int CellHeight = 14; // the 8 x 14 font: 25 rows of 14 pixels fill 350
-
-struct TextScreen {
-    std::array<console::Cell, console::Columns * console::Rows> cells{};
-    int column = 0; // 0-based cursor
-    int row = 0;
-    uint8_t attribute = 0x07;
-    uint32_t serial = 0; // bumped by every change that shows
-};
-extern TextScreen textScreen;
-
-void resetTextScreen(); // blanks in attribute 07h, cursor home, attribute 07h
 
 // The 24-bit colour (0xRRGGBB) of a 6-bit palette code: two bits a channel.
 uint32_t paletteColour(uint8_t code);
@@ -54,12 +39,5 @@ void renderGraphicsIndexes(ScreenIndexes& indexes, const PagePlanes& page, int f
 // Cells [firstColumn, endColumn) of text rows [firstRow, endRow) of cells (80 a row).
 void renderTextIndexes(ScreenIndexes& indexes, const console::Cell* cells, int firstRow, int endRow,
                        int firstColumn, int endColumn);
-
-// A code page 437 character as a Unicode code point, and as UTF-8 (0 and 255 as a space).
-char32_t cp437CodePoint(uint8_t character);
-std::string cp437ToUtf8(uint8_t character);
-// The text screen as UTF-8: 25 lines, trailing blanks removed, trailing empty lines dropped
-// when trimEmptyLines.
-std::string textScreenAsUtf8(bool trimEmptyLines = true);
 
 } // namespace platform
