@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <deque>
-#include <string>
 
 namespace platform {
 
@@ -59,13 +58,5 @@ extern Backend backend;
 
 // Calls the backend's pump and checks the user break.
 void pump();
-
-// The running program's name ("quivenal"), and in capitals for the window title.
-std::string programCommandName();
-std::string programTitle();
-
-struct HostOptions;
-// Opens the window backend (false, with the reason, when there is no display).
-bool openWindow(const HostOptions& options, std::string& error);
 
 } // namespace platform

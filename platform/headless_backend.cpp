@@ -15,8 +15,9 @@
 #include "platform/headless_backend.h"
 #include "platform/keys.h"
 #include "platform/png.h"
+#include "platform/program_info.h"
 #include "platform/render.h"
-#include "platform/run.h"
+#include "platform/start.h"
 
 namespace platform::headless {
 

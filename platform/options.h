@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/program_info.h"
 #include "platform/scaler.h"
 #include "platform/types.h"
 

@@ -9,7 +9,7 @@
 #include "platform/devices.h"
 #include "platform/exitchain.h"
 #include "platform/files.h"
+#include "platform/program.h"
 #include "platform/romfont.h"
-#include "platform/run.h"
 #include "platform/types.h"
 #include "platform/video.h"

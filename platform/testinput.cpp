@@ -3,7 +3,7 @@
 #include "platform/backend.h"
 #include "platform/clock.h"
 #include "platform/keys.h"
-#include "platform/run.h"
+#include "platform/start.h"
 
 namespace testinput {
 

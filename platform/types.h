@@ -1,27 +1,12 @@
 // The types and codes that the platform's modules and the programs share: the clock's date
-// and time, the text screen's cells, the coprocessor kinds, a program's description, the
-// run-time error and halt that end a program, and every DOS error code. Includes nothing of
-// the project, so that every platform module can include it.
+// and time, the text screen's cells, the coprocessor kinds, the run-time error and halt that
+// end a program, and every DOS error code. Includes nothing of the project, so that every
+// platform module can include it.
 #pragma once
 
 #include <cstdint>
 #include <stdexcept>
 #include <string>
-
-namespace platform {
-
-struct ProgramInfo {
-    const char* name;       // "quivenal", "regrid"
-    const char* synopsis;   // one line: what the program does
-    const char* parameters; // what the program's own (non --) parameters are, for --help
-    // A command-line tool runs without a window unless --window asks for one.
-    bool isHeadlessByDefault = false;
-    // The options of a program with a display cycle and bundled data: --clock, --clock-step,
-    // --snapshot, --script, --fpu and --data. A program without them refuses them.
-    bool hasClockOptions = true;
-};
-
-} // namespace platform
 
 namespace dos {
 

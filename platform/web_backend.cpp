@@ -18,6 +18,7 @@
 #include "platform/options.h"
 #include "platform/refresh_pacing.h"
 #include "platform/render.h"
+#include "platform/window.h"
 
 // The page's JavaScript is kept as written: spacing inside these macros is its text.
 // clang-format off

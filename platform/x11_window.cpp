@@ -28,9 +28,11 @@
 #include "platform/exitchain.h"
 #include "platform/options.h"
 #include "platform/presenter.h"
+#include "platform/program_info.h"
 #include "platform/refresh_pacing.h"
 #include "platform/render.h"
 #include "platform/scaler.h"
+#include "platform/window.h"
 #include "platform/window_icon.h"
 #include "platform/x11_keyboard.h"
 

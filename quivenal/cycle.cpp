@@ -9,6 +9,7 @@
 #include "ega/draw.h"
 #include "ega/ega.h"
 #include "platform/pc.h"
+#include "platform/start.h"
 #include "quivenal/calendar.h"
 #include "quivenal/display.h"
 #include "quivenal/ephemeris.h"

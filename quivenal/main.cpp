@@ -1,5 +1,6 @@
 // QUIVENAL: the world clock.
 #include "platform/pc.h"
+#include "platform/start.h"
 #include "quivenal/check.h"
 #include "quivenal/layers.h"
 #include "quivenal/startup.h"

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/pc.h"
+#include "platform/start.h"
 #include "regrid/regrid.h"
 
 int main(int argc, char** argv) {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/pc.h"
+#include "platform/start.h"
 
 namespace {
 

@@ -2,6 +2,7 @@
 
 #include "platform/clock.h"
 #include "platform/pc.h"
+#include "platform/start.h"
 #include "support/dates.h"
 
 #include <gtest/gtest.h>

@@ -7,6 +7,7 @@
 
 #include "platform/headless_backend.h"
 #include "platform/pc.h"
+#include "platform/start.h"
 #include "platform/testinput.h"
 #include "support/console_text.h"
 

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "platform/pc.h"
+#include "platform/start.h"
 #include "quivenal/keywords.h"
 #include "quivenal/state.h"
 #include "support/dates.h"

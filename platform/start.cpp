@@ -1,6 +1,6 @@
-// The start of a run: the host options, the choice of backend, the program's parameters and
-// the reported coprocessor; the end of each display pass.
-#include "platform/run.h"
+// The start of a run: the host options, the choice of backend, and what the options tell the
+// program and the PC.
+#include "platform/start.h"
 
 #include <algorithm>
 #include <cctype>
@@ -11,16 +11,15 @@
 
 #include <sys/stat.h>
 
-#include "platform/adapter.h"
 #include "platform/backend.h"
 #include "platform/clock.h"
-#include "platform/devices.h"
-#include "platform/exitchain.h"
 #include "platform/files.h"
 #include "platform/headless_backend.h"
 #include "platform/options.h"
 #include "platform/png.h"
+#include "platform/program.h"
 #include "platform/textscreen.h"
+#include "platform/window.h"
 
 namespace platform {
 
@@ -31,32 +30,15 @@ bool isDirectory(const std::string& path) {
     return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-std::vector<std::string> parameters;
 std::string programName = "quivenal";
-fpu::Coprocessor coprocessor = fpu::Coprocessor::i80387;
-double clockStepSeconds = 0;
-long passCount = 0;
 bool isCheck = false;
 int legendRowCount = 0;
 bool isSettings = false;
 
 } // namespace
 
-void pump() {
-    if (backend.pump != nullptr) backend.pump();
-    dos::checkUserBreak();
-}
-
 void resetPlatform() {
-    adapter::resetCard();
-    resetTextScreen();
-    input = InputState{};
-    resetClock();
-    speaker = SpeakerState{};
-    parameters.clear();
-    coprocessor = fpu::Coprocessor::i80387;
-    clockStepSeconds = 0;
-    passCount = 0;
+    resetPc();
     isCheck = false;
     isSettings = false;
     legendRowCount = 0;
@@ -152,9 +134,9 @@ int start(int argc, char** argv, const ProgramInfo& info) {
     }
 
     resetPlatform();
-    parameters = programParameters;
-    coprocessor = options.coprocessor;
-    clockStepSeconds = options.clockStepSeconds;
+    setParameters(programParameters);
+    setCoprocessor(options.coprocessor);
+    setClockStep(options.clockStepSeconds);
     if (options.dataDirectory) {
         if (options.dataDirectory->empty())
             dos::setDataPath({});
@@ -200,17 +182,6 @@ int start(int argc, char** argv, const ProgramInfo& info) {
     return -1;
 }
 
-void endOfPass() {
-    ++passCount;
-    if (clockStepSeconds != 0) advanceClock(clockStepSeconds);
-    pump();
-    if (backend.endOfPass != nullptr) backend.endOfPass();
-}
-
-long passesEnded() {
-    return passCount;
-}
-
 bool isCheckRun() {
     return isCheck;
 }
@@ -232,24 +203,3 @@ bool isHeadless() {
 }
 
 } // namespace platform
-
-namespace dos {
-
-int paramCount() {
-    return static_cast<int>(platform::parameters.size());
-}
-
-std::string paramStr(int index) {
-    if (index < 1 || index > paramCount()) return {};
-    return platform::parameters[static_cast<std::size_t>(index - 1)];
-}
-
-} // namespace dos
-
-namespace fpu {
-
-Coprocessor detect() {
-    return platform::coprocessor;
-}
-
-} // namespace fpu
