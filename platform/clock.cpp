@@ -8,7 +8,7 @@
 
 namespace platform {
 
-ClockState pcClock;
+PcClock pcClock;
 
 namespace {
 
@@ -88,7 +88,7 @@ int64_t monotonicNs() {
 }
 
 void resetClock() {
-    pcClock = ClockState{};
+    pcClock = PcClock{};
     pcClock.tickStartNs = monotonicNs();
 }
 

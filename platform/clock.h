@@ -18,7 +18,7 @@ bool parseDateTime(std::string_view text, dos::DateTime& moment);
 // The most a clock step (--clock-step, a script's clock +SECONDS) moves the clock by.
 constexpr double MaxClockStepSeconds = 1e12;
 
-struct ClockState {
+struct PcClock {
     bool isSet = false;           // --clock or a script's clock: not the host's local time
     bool followsRealTime = false; // a set clock also runs with real time (the window)
     double setSeconds = 0;        // the set clock's reading, steps included
@@ -28,7 +28,7 @@ struct ClockState {
     uint32_t fixedTicks = 0;
     int64_t tickStartNs = 0;
 };
-extern ClockState pcClock;
+extern PcClock pcClock;
 
 void resetClock(); // the host's clock and a real timer tick
 int64_t monotonicNs();
