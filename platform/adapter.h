@@ -420,6 +420,7 @@ constexpr uint16_t Page0Offset = 0x0000;
 constexpr uint16_t Page1Offset = 0x8000;
 constexpr int PageRows = 350;
 constexpr int RowBytes = 80;
+constexpr int PageBytes = PageRows * RowBytes; // one plane's bytes of a page
 
 // The colour index of pixel (x, y) of the page at pageOffset, read straight from the planes
 // (for backends and tests; no latch or register is touched).

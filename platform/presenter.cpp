@@ -17,7 +17,7 @@ static_assert(adapter::PageRows == ScreenHeight);
 constexpr int BandRows = 16;
 constexpr int MergeGap = 32;
 constexpr int BytesPerCompare = 10 * adapter::RowBytes;
-static_assert(PageBytes % BytesPerCompare == 0);
+static_assert(adapter::PageBytes % BytesPerCompare == 0);
 
 const uint8_t* shownPagePlane(int plane) {
     return adapter::card.planes[plane].data() + adapter::card.shownPageOffset;
@@ -144,7 +144,7 @@ void takeTextChanges(ShownScreen& shown) {
 void takeWholeScreen(ShownScreen& shown) {
     if (shown.isGraphics) {
         for (int plane = 0; plane < adapter::PlaneCount; ++plane)
-            std::memcpy(shown.planes[plane].data(), shownPagePlane(plane), PageBytes);
+            std::memcpy(shown.planes[plane].data(), shownPagePlane(plane), adapter::PageBytes);
         const PagePlanes planes = {shown.planes[0].data(), shown.planes[1].data(),
                                    shown.planes[2].data(), shown.planes[3].data()};
         renderGraphicsIndexes(shown.indexes, planes, 0, ScreenHeight, 0, adapter::RowBytes);
@@ -235,7 +235,7 @@ bool hasScreenChanged(ShownScreen& shown) {
         adapter::card.shownPageOffset != shown.pageOffset)
         return true;
     // Ten rows at a time across the planes, where a change is found soonest.
-    for (int offset = 0; offset < PageBytes; offset += BytesPerCompare)
+    for (int offset = 0; offset < adapter::PageBytes; offset += BytesPerCompare)
         for (int plane = 0; plane < adapter::PlaneCount; ++plane)
             if (std::memcmp(shownPagePlane(plane) + offset, shown.planes[plane].data() + offset,
                             BytesPerCompare) != 0)

@@ -20,8 +20,6 @@ struct WindowPixels {
     int strideBytes = 0;
 };
 
-constexpr int PageBytes = adapter::PageRows * adapter::RowBytes;
-
 // Bit b of word b / 64: byte b of a screen row (pixels 8b to 8b + 7).
 using RowBytesMask = std::array<uint64_t, 2>;
 static_assert(adapter::RowBytes <= 128);
@@ -35,7 +33,7 @@ struct ShownScreen {
     std::array<uint8_t, adapter::PaletteRegisterCount> palette{};
     // The graphics page shown, and where it lies in the planes: drawing on the hidden page
     // changes the frame serial only.
-    std::array<std::array<uint8_t, PageBytes>, adapter::PlaneCount> planes{};
+    std::array<std::array<uint8_t, adapter::PageBytes>, adapter::PlaneCount> planes{};
     uint16_t pageOffset = 0;
     std::array<console::Cell, console::Columns * console::Rows> cells{};
     int cursorColumn = 0, cursorRow = 0;

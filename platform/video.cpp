@@ -11,13 +11,11 @@ namespace bios {
 
 namespace {
 
-constexpr std::size_t PageBytes = adapter::PageRows * adapter::RowBytes;
-
 // Row by row across the planes, where a difference is found soonest.
 bool arePagesIdentical(uint16_t a, uint16_t b) {
     constexpr std::size_t BytesPerCompare = 10 * adapter::RowBytes;
-    static_assert(PageBytes % BytesPerCompare == 0);
-    for (std::size_t offset = 0; offset < PageBytes; offset += BytesPerCompare)
+    static_assert(adapter::PageBytes % BytesPerCompare == 0);
+    for (std::size_t offset = 0; offset < adapter::PageBytes; offset += BytesPerCompare)
         for (const auto& plane : adapter::card.planes)
             if (std::memcmp(plane.data() + a + offset, plane.data() + b + offset,
                             BytesPerCompare) != 0)

@@ -36,7 +36,6 @@ namespace platform {
 
 namespace {
 
-constexpr std::size_t PageBytes = adapter::PageRows * adapter::RowBytes;
 // The keyboard buffer holds 15 keys, as the BIOS's does.
 constexpr std::size_t KeyBufferSize = 15;
 
@@ -45,7 +44,7 @@ struct Page {
     RefreshPacing pacing;
     uint32_t shownFrameSerial = 0;
     uint32_t shownTextSerial = 0;
-    std::array<std::array<uint8_t, PageBytes>, adapter::PlaneCount> shownPlanes{};
+    std::array<std::array<uint8_t, adapter::PageBytes>, adapter::PlaneCount> shownPlanes{};
     std::array<uint8_t, adapter::PaletteRegisterCount> shownPalette{};
     bool wasGraphics = false;
     bool hasShown = false;
@@ -64,7 +63,7 @@ bool hasScreenChanged() {
     bool isChanged = card.paletteRegisters != page.shownPalette;
     for (int plane = 0; plane < adapter::PlaneCount && !isChanged; ++plane)
         isChanged = std::memcmp(card.planes[plane].data() + card.shownPageOffset,
-                                page.shownPlanes[plane].data(), PageBytes) != 0;
+                                page.shownPlanes[plane].data(), adapter::PageBytes) != 0;
     if (!isChanged) page.shownFrameSerial = card.frameSerial; // only the hidden page changed
     return isChanged;
 }
@@ -89,7 +88,7 @@ void present() {
         page.shownPalette = card.paletteRegisters;
         for (int plane = 0; plane < adapter::PlaneCount; ++plane)
             std::memcpy(page.shownPlanes[plane].data(),
-                        card.planes[plane].data() + card.shownPageOffset, PageBytes);
+                        card.planes[plane].data() + card.shownPageOffset, adapter::PageBytes);
     }
     renderScreen(page.pixels);
     if (!page.wasGraphics) drawTextCursor();
