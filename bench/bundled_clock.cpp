@@ -3,8 +3,8 @@
 #include <string>
 
 #include "ega/ega.h"
-#include "platform/files.h"
-#include "platform/testinput.h"
+#include "host/testing/testinput.h"
+#include "pc/files.h"
 #include "quivenal/cycle.h"
 #include "quivenal/display.h"
 #include "quivenal/keywords.h"

@@ -6,7 +6,7 @@
 #include "ega/draw.h"
 #include "ega/ega.h"
 #include "ega/text.h"
-#include "platform/adapter.h"
+#include "pc/adapter.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <benchmark/benchmark.h>
 
 #include "ega/ega.h"
-#include "platform/adapter.h"
-#include "platform/files.h"
+#include "pc/adapter.h"
+#include "pc/files.h"
 #include "quivenal/display.h"
 #include "quivenal/grid.h"
 #include "quivenal/maploader.h"

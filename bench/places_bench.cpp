@@ -10,8 +10,8 @@
 #include <string>
 
 #include "ega/ega.h"
-#include "platform/adapter.h"
-#include "platform/files.h"
+#include "pc/adapter.h"
+#include "pc/files.h"
 #include "quivenal/labels.h"
 #include "quivenal/places.h"
 #include "quivenal/state.h"

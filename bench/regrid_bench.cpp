@@ -13,7 +13,7 @@
 
 #include "common/mapfile.h"
 #include "ega/ega.h"
-#include "platform/pc.h"
+#include "pc/pc.h"
 #include "regrid/plan.h"
 #include "regrid/regrid.h"
 

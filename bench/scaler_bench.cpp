@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "bundled_clock.h"
-#include "platform/png.h"
-#include "platform/presenter.h"
-#include "platform/scaler.h"
+#include "host/pictures.h"
+#include "host/presenter.h"
+#include "host/scaler.h"
 
 namespace {
 

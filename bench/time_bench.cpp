@@ -2,7 +2,7 @@
 #include <benchmark/benchmark.h>
 
 #include "ega/ega.h"
-#include "platform/adapter.h"
+#include "pc/adapter.h"
 #include "quivenal/ephemeris.h"
 #include "quivenal/precisesun.h"
 #include "quivenal/state.h"

@@ -45,7 +45,7 @@ foreach(size 32 64)
 endforeach()
 file(WRITE ${WINDOW_ICON}.tmp
      "// Generated from packaging/quivenal.svg by cmake/make_icons.cmake.\n"
-     "#include \"platform/window_icon.h\"\n\nnamespace platform {\n\n"
+     "#include \"host/x11/window_icon.h\"\n\nnamespace platform {\n\n"
      "extern const uint32_t windowIcon[] = {\n${table}};\n"
      "extern const std::size_t windowIconWords = sizeof(windowIcon) / sizeof(windowIcon[0]);\n\n"
      "} // namespace platform\n")

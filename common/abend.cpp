@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "ega/ega.h"
-#include "platform/diagnostics.h"
-#include "platform/pc.h"
+#include "pc/diagnostics.h"
+#include "pc/pc.h"
 
 namespace common {
 

@@ -6,8 +6,8 @@
 
 #include "common/unicode.h"
 #include "ega/companion.h"
-#include "platform/codepage.h"
-#include "platform/diagnostics.h"
+#include "pc/codepage.h"
+#include "pc/diagnostics.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <optional>
 #include <vector>
 
-#include "common/numbers.h"
+#include "base/numbers.h"
 #include "ega/ega.h"
-#include "platform/adapter.h"
+#include "pc/adapter.h"
 
 namespace mapfile {
 

@@ -6,8 +6,8 @@
 #include <numeric>
 #include <set>
 
-#include "platform/diagnostics.h"
-#include "platform/pc.h"
+#include "pc/diagnostics.h"
+#include "pc/pc.h"
 
 // Made by the build from the glyph files of data/ beside the built-in character sets.
 extern const unsigned char builtInGlyphs8x14[];

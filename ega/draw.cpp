@@ -8,7 +8,7 @@
 #include <cstdlib>
 
 #include "ega/ega.h"
-#include "platform/adapter.h"
+#include "pc/adapter.h"
 
 namespace ega {
 

@@ -3,7 +3,7 @@
 
 #include "ega/pointer.h"
 #include "ega/text.h"
-#include "platform/pc.h"
+#include "pc/pc.h"
 
 namespace ega {
 

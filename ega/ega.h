@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-#include "platform/adapter.h"
+#include "pc/adapter.h"
 
 namespace ega {
 

@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-#include "platform/pc.h"
+#include "pc/pc.h"
 
 namespace ega {
 

@@ -9,7 +9,7 @@
 
 #include "ega/companion.h"
 #include "ega/ega.h"
-#include "platform/pc.h"
+#include "pc/pc.h"
 
 namespace ega {
 

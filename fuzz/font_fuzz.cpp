@@ -9,8 +9,8 @@
 #include "ega/ega.h"
 #include "ega/text.h"
 #include "fuzz/memory_files.h"
-#include "platform/adapter.h"
-#include "platform/pc.h"
+#include "pc/adapter.h"
+#include "pc/pc.h"
 
 namespace {
 

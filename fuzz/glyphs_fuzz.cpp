@@ -9,9 +9,9 @@
 #include "ega/ega.h"
 #include "ega/text.h"
 #include "fuzz/memory_files.h"
-#include "platform/adapter.h"
-#include "platform/diagnostics.h"
-#include "platform/pc.h"
+#include "pc/adapter.h"
+#include "pc/diagnostics.h"
+#include "pc/pc.h"
 
 namespace {
 

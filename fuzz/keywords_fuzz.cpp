@@ -11,9 +11,9 @@
 
 #include "ega/ega.h"
 #include "fuzz/memory_files.h"
-#include "platform/diagnostics.h"
-#include "platform/pc.h"
-#include "platform/testinput.h"
+#include "host/testing/testinput.h"
+#include "pc/diagnostics.h"
+#include "pc/pc.h"
 #include "quivenal/ephemeris.h"
 #include "quivenal/keywords.h"
 #include "quivenal/palette.h"

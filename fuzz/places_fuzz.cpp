@@ -5,9 +5,9 @@
 
 #include "ega/ega.h"
 #include "fuzz/memory_files.h"
-#include "platform/adapter.h"
-#include "platform/diagnostics.h"
-#include "platform/files.h"
+#include "pc/adapter.h"
+#include "pc/diagnostics.h"
+#include "pc/files.h"
 #include "quivenal/labels.h"
 #include "quivenal/places.h"
 #include "quivenal/state.h"

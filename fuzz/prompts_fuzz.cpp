@@ -8,9 +8,9 @@
 #include <string>
 #include <string_view>
 
-#include "platform/console.h"
-#include "platform/pc.h"
-#include "platform/testinput.h"
+#include "host/testing/testinput.h"
+#include "pc/console.h"
+#include "pc/pc.h"
 #include "quivenal/prompts.h"
 
 namespace {

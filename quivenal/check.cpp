@@ -7,8 +7,8 @@
 
 #include "common/mapfile.h"
 #include "ega/companion.h"
-#include "platform/diagnostics.h"
-#include "platform/pc.h"
+#include "pc/diagnostics.h"
+#include "pc/pc.h"
 #include "quivenal/keywords.h"
 #include "quivenal/maploader.h"
 #include "quivenal/places.h"

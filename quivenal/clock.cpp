@@ -1,5 +1,5 @@
 // The PC clock as a day number: the one part of the calendar that asks the host.
-#include "platform/pc.h"
+#include "pc/pc.h"
 #include "quivenal/calendar.h"
 
 DayNumber clockNow() {

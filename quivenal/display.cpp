@@ -5,7 +5,7 @@
 
 #include "common/mapfile.h"
 #include "ega/ega.h"
-#include "platform/adapter.h"
+#include "pc/adapter.h"
 #include "quivenal/palette.h"
 #include "quivenal/state.h"
 

@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "common/numbers.h"
+#include "base/numbers.h"
 
 namespace {
 

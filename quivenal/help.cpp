@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/pc.h"
+#include "pc/pc.h"
 
 namespace {
 

@@ -4,14 +4,14 @@
 #include <cstdio>
 #include <string>
 
+#include "base/numbers.h"
 #include "common/cp437.h"
-#include "common/numbers.h"
 #include "ega/ega.h"
 #include "ega/text.h"
-#include "platform/diagnostics.h"
-#include "platform/files.h"
-#include "platform/options.h"
-#include "platform/pc.h"
+#include "host/options.h"
+#include "pc/diagnostics.h"
+#include "pc/files.h"
+#include "pc/pc.h"
 #include "quivenal/ephemeris.h"
 #include "quivenal/fields.h"
 #include "quivenal/help.h"

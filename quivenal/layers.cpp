@@ -1,7 +1,7 @@
 #include "quivenal/layers.h"
 
-#include "platform/files.h"
-#include "platform/pc.h"
+#include "pc/files.h"
+#include "pc/pc.h"
 #include "quivenal/state.h"
 
 namespace {

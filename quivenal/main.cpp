@@ -1,6 +1,6 @@
 // QUIVENAL: the world clock.
-#include "platform/pc.h"
-#include "platform/start.h"
+#include "host/start.h"
+#include "pc/pc.h"
 #include "quivenal/check.h"
 #include "quivenal/layers.h"
 #include "quivenal/startup.h"

@@ -8,7 +8,7 @@
 #include "ega/ega.h"
 #include "ega/pointer.h"
 #include "ega/text.h"
-#include "platform/pc.h"
+#include "pc/pc.h"
 #include "quivenal/display.h"
 #include "quivenal/palette.h"
 #include "quivenal/places.h"

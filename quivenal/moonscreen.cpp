@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "ega/text.h"
-#include "platform/pc.h"
+#include "pc/pc.h"
 #include "quivenal/moon.h"
 #include "quivenal/moonevents.h"
 #include "quivenal/state.h"

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "ega/ega.h"
-#include "platform/pc.h"
+#include "pc/pc.h"
 
 namespace {
 // The clock's own colours, in force from the start until a map or keyword changes them.

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "common/cp437.h"
-#include "platform/diagnostics.h"
-#include "platform/files.h"
+#include "pc/diagnostics.h"
+#include "pc/files.h"
 #include "quivenal/fields.h"
 #include "quivenal/labels.h"
 #include "quivenal/state.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <string>
 
-#include "platform/pc.h"
+#include "pc/pc.h"
 
 EntryState entryState;
 

@@ -7,7 +7,7 @@
 
 #include "ega/draw.h"
 #include "ega/ega.h"
-#include "platform/pc.h"
+#include "pc/pc.h"
 #include "quivenal/display.h"
 #include "quivenal/state.h"
 #include "quivenal/viewport.h"

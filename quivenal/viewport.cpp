@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "ega/ega.h"
-#include "platform/exitchain.h"
+#include "pc/exitchain.h"
 
 Viewport viewport;
 

@@ -4,14 +4,14 @@
 #include <cmath>
 #include <string>
 
+#include "base/numbers.h"
 #include "common/mapfile.h"
-#include "common/numbers.h"
 #include "ega/ega.h"
 #include "ega/pointer.h"
-#include "platform/diagnostics.h"
-#include "platform/exitchain.h"
-#include "platform/files.h"
-#include "platform/pc.h"
+#include "pc/diagnostics.h"
+#include "pc/exitchain.h"
+#include "pc/files.h"
+#include "pc/pc.h"
 #include "quivenal/display.h"
 #include "quivenal/maploader.h"
 #include "quivenal/palette.h"

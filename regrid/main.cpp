@@ -3,8 +3,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/pc.h"
-#include "platform/start.h"
+#include "host/start.h"
+#include "pc/pc.h"
 #include "regrid/regrid.h"
 
 int main(int argc, char** argv) {

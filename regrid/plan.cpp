@@ -8,7 +8,7 @@
 #include <map>
 #include <utility>
 
-#include "platform/pc.h"
+#include "pc/pc.h"
 #include "regrid/regrid.h"
 
 namespace regrid {

@@ -6,8 +6,8 @@
 #include "common/mapfile.h"
 #include "ega/ega.h"
 #include "ega/pointer.h"
-#include "platform/diagnostics.h"
-#include "platform/pc.h"
+#include "pc/diagnostics.h"
+#include "pc/pc.h"
 #include "regrid/plan.h"
 
 namespace regrid {

@@ -10,13 +10,13 @@
 #include <string_view>
 #include <vector>
 
+#include "base/numbers.h"
 #include "common/mapfile.h"
-#include "common/numbers.h"
 #include "ega/draw.h"
 #include "ega/ega.h"
-#include "platform/adapter.h"
-#include "platform/exitchain.h"
-#include "platform/files.h"
+#include "pc/adapter.h"
+#include "pc/exitchain.h"
+#include "pc/files.h"
 #include "tools/mkmap_geo.h"
 #include "tools/mkmap_preview.h"
 

@@ -8,7 +8,7 @@
 
 #include <png.h>
 
-#include "platform/adapter.h"
+#include "pc/adapter.h"
 
 namespace mkmap {
 

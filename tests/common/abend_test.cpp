@@ -6,9 +6,9 @@
 
 #include "ega/ega.h"
 #include "ega/text.h"
-#include "platform/adapter.h"
-#include "platform/pc.h"
-#include "platform/testinput.h"
+#include "host/testing/testinput.h"
+#include "pc/adapter.h"
+#include "pc/pc.h"
 #include "support/support.h"
 
 namespace {

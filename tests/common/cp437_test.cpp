@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/diagnostics.h"
+#include "pc/diagnostics.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "ega/ega.h"
-#include "platform/adapter.h"
-#include "platform/exitchain.h"
+#include "pc/adapter.h"
+#include "pc/exitchain.h"
 #include "quivenal/map_fixture.h"
 
 namespace {

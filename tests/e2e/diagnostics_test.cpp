@@ -13,7 +13,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "platform/diagnostics.h"
+#include "pc/diagnostics.h"
 #include "support/support.h"
 
 namespace {

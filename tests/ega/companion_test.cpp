@@ -8,8 +8,8 @@
 #include "ega/ega.h"
 #include "ega/text.h"
 #include "ega_fixture.h"
-#include "platform/diagnostics.h"
-#include "platform/pc.h"
+#include "pc/diagnostics.h"
+#include "pc/pc.h"
 #include "support/support.h"
 
 namespace {

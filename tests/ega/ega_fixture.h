@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "ega/ega.h"
-#include "platform/adapter.h"
+#include "pc/adapter.h"
 
 namespace egatest {
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ega_fixture.h"
-#include "platform/adapter.h"
+#include "pc/adapter.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "ega/ega.h"
 #include "ega_fixture.h"
-#include "platform/testinput.h"
+#include "host/testing/testinput.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 
 #include "ega/ega.h"
 #include "ega_fixture.h"
-#include "platform/pc.h"
-#include "platform/reference_card.h"
+#include "pc/pc.h"
+#include "support/reference_card.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "quivenal/calendar.h"
 
-#include "platform/clock.h"
-#include "platform/pc.h"
-#include "platform/start.h"
+#include "host/start.h"
+#include "pc/clock.h"
+#include "pc/pc.h"
 #include "support/dates.h"
 
 #include <gtest/gtest.h>

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "ega/ega.h"
-#include "platform/adapter.h"
-#include "platform/files.h"
-#include "platform/testinput.h"
+#include "host/testing/testinput.h"
+#include "pc/adapter.h"
+#include "pc/files.h"
 #include "quivenal/display.h"
 #include "quivenal/keywords.h"
 #include "quivenal/startup.h"

@@ -5,8 +5,8 @@
 #include <algorithm>
 
 #include "ega/ega.h"
-#include "platform/adapter.h"
-#include "platform/testinput.h"
+#include "host/testing/testinput.h"
+#include "pc/adapter.h"
 #include "quivenal/maploader.h"
 #include "quivenal/palette.h"
 #include "quivenal/state.h"

@@ -9,8 +9,8 @@
 #include "ega/draw.h"
 #include "ega/ega.h"
 #include "ega/text.h"
-#include "platform/adapter.h"
-#include "platform/testinput.h"
+#include "host/testing/testinput.h"
+#include "pc/adapter.h"
 #include "quivenal/state.h"
 #include "quivenal/viewport.h"
 

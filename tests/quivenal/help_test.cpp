@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless_backend.h"
-#include "platform/pc.h"
-#include "platform/start.h"
-#include "platform/testinput.h"
+#include "host/headless.h"
+#include "host/start.h"
+#include "host/testing/testinput.h"
+#include "pc/pc.h"
 #include "support/console_text.h"
 
 namespace {

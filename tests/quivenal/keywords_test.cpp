@@ -1,4 +1,4 @@
-#include "common/numbers.h"
+#include "base/numbers.h"
 #include "quivenal/keywords.h"
 
 #include <gtest/gtest.h>
@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "ega/ega.h"
-#include "platform/pc.h"
-#include "platform/testinput.h"
+#include "host/testing/testinput.h"
+#include "pc/pc.h"
 #include "quivenal/calendar.h"
 #include "quivenal/ephemeris.h"
 #include "quivenal/palette.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "common/mapfile.h"
-#include "platform/files.h"
+#include "pc/files.h"
 #include "support/support.h"
 
 namespace mapfixture {

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/adapter.h"
-#include "platform/pc.h"
-#include "platform/testinput.h"
+#include "host/testing/testinput.h"
+#include "pc/adapter.h"
+#include "pc/pc.h"
 #include "support/console_text.h"
 
 namespace {

@@ -13,8 +13,8 @@
 
 #include "ega/ega.h"
 #include "ega/text.h"
-#include "platform/adapter.h"
-#include "platform/files.h"
+#include "pc/adapter.h"
+#include "pc/files.h"
 #include "quivenal/labels.h"
 #include "quivenal/places.h"
 #include "quivenal/state.h"

@@ -70,7 +70,7 @@ TEST(SplitFields, EachCallStartsAfresh) {
 #include "quivenal/places.h"
 #include "quivenal/places_fixture.h"
 
-#include "platform/exitchain.h"
+#include "pc/exitchain.h"
 
 namespace {
 

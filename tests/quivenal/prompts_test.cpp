@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/pc.h"
-#include "platform/testinput.h"
+#include "host/testing/testinput.h"
+#include "pc/pc.h"
 #include "support/console_text.h"
 
 namespace {

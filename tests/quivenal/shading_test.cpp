@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "ega/ega.h"
-#include "platform/adapter.h"
-#include "platform/testinput.h"
+#include "host/testing/testinput.h"
+#include "pc/adapter.h"
 #include "quivenal/state.h"
 #include "quivenal/viewport.h"
 

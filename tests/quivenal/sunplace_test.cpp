@@ -9,7 +9,7 @@
 
 #include "ega/ega.h"
 #include "ega/text.h"
-#include "platform/adapter.h"
+#include "pc/adapter.h"
 #include "quivenal/state.h"
 
 namespace {

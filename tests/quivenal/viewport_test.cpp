@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "ega/ega.h"
-#include "platform/exitchain.h"
+#include "pc/exitchain.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <sstream>
 #include <vector>
 
-#include "platform/diagnostics.h"
+#include "pc/diagnostics.h"
 #include "quivenal/zones.h"
 #include "support/dates.h"
 #include "support/support.h"

@@ -8,8 +8,8 @@
 #include <cstring>
 #include <optional>
 
-#include "platform/pc.h"
-#include "platform/start.h"
+#include "host/start.h"
+#include "pc/pc.h"
 #include "quivenal/keywords.h"
 #include "quivenal/state.h"
 #include "support/dates.h"

@@ -1,6 +1,6 @@
 #include "support/console_text.h"
 
-#include "platform/console.h"
+#include "pc/console.h"
 
 namespace testsupport {
 

@@ -14,8 +14,8 @@
 #include "common/mapfile.h"
 #include "ega/draw.h"
 #include "ega/ega.h"
-#include "platform/adapter.h"
-#include "platform/files.h"
+#include "pc/adapter.h"
+#include "pc/files.h"
 #include "support/support.h"
 
 namespace {
