@@ -1,5 +1,5 @@
 // What a display backend provides, and the input state the backends fill and the console,
-// BIOS and mouse calls read. Only the platform's own files include this.
+// BIOS and mouse calls read. Only the PC's and the host's own files include this.
 #pragma once
 
 #include <cstdint>

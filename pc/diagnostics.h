@@ -1,6 +1,6 @@
 // Warnings for the user: one line on standard error for each thing a program could not use,
 // each distinct line said once per run however often the input is met again, and at most
-// MaxWarningsPerFile a file; the rest are counted and the count said. Kept with the platform
+// MaxWarningsPerFile a file; the rest are counted and the count said. Kept with the PC
 // so that the file layer can say which file it passed over.
 #pragma once
 

@@ -1,7 +1,7 @@
 // The one door to the host for the programs: the DOS, BIOS, console, mouse, speaker and
 // coprocessor services they call, in our own terms. One backend (a window, or headless)
-// stands behind it, chosen once by platform::start. The platform's own modules include the
-// headers below, never this one.
+// stands behind it, chosen once by platform::start (host/start.h). The PC's own modules and
+// the host's include the headers below, never this one.
 #pragma once
 
 #include "pc/adapter.h"

@@ -1,7 +1,7 @@
-// The types and codes that the platform's modules and the programs share: the clock's date
-// and time, the text screen's cells, the coprocessor kinds, the run-time error and halt that
-// end a program, and every DOS error code. Includes nothing of the project, so that every
-// platform module can include it.
+// The types and codes that the PC's and the host's modules and the programs share: the clock's
+// date and time, the text screen's cells, the coprocessor kinds, the run-time error and halt
+// that end a program, and every DOS error code. Includes nothing of the project, so that every
+// module of the PC and the host can include it.
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,4 @@
-// A small program on the platform layer for its end-to-end tests: it draws passes on two
+// A small program on the PC and the host for their end-to-end tests: it draws passes on two
 // pages, takes keys, a typed line and the pointer, and ends normally, by a run-time error or
 // by a break, as the clock does.
 //   q or Esc  end            t  ask for a name on the text screen
