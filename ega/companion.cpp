@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstdio>
 #include <numeric>
 #include <set>
 
@@ -67,13 +68,9 @@ std::optional<uint8_t> pixelRow(std::string_view line) {
 }
 
 std::string codeText(char32_t code) {
-    std::array<char, 8> digits{};
-    const auto end =
-        std::to_chars(digits.data(), digits.data() + digits.size(), static_cast<uint32_t>(code), 16)
-            .ptr;
-    std::string text(digits.data(), end);
-    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return "U+" + std::string(text.size() < 4 ? 4 - text.size() : 0, '0') + text;
+    std::array<char, 16> text{};
+    std::snprintf(text.data(), text.size(), "U+%04X", static_cast<unsigned>(code));
+    return text.data();
 }
 
 // The letters in code point order, each glyph moved with its letter.
