@@ -11,6 +11,8 @@
 #include "quivenal/startup.h"
 #include "quivenal/state.h"
 
+using namespace quivenal;
+
 void startBundledClock(bool withGrid) {
     testinput::reset();
     resetProgramState();

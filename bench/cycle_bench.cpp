@@ -9,6 +9,8 @@
 #include "quivenal/places.h"
 #include "quivenal/state.h"
 
+using namespace quivenal;
+
 namespace {
 
 void displayPass(benchmark::State& run, const char* sunKeyword) {

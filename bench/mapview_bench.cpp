@@ -14,6 +14,8 @@
 #include "quivenal/state.h"
 #include "quivenal/viewport.h"
 
+using namespace quivenal;
+
 namespace {
 
 // Graphics as start-up leaves it, with the world map loaded from the data path.

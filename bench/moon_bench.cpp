@@ -8,6 +8,8 @@
 #include "quivenal/state.h"
 #include "quivenal/zones.h"
 
+using namespace quivenal;
+
 namespace {
 
 // A pass computes the position anew once a minute, the phase once in three hours.

@@ -18,6 +18,8 @@
 #include "quivenal/viewport.h"
 #include "quivenal/zones.h"
 
+using namespace quivenal;
+
 namespace {
 
 // Names for the columns of a file of named places, with and without their marks; each label

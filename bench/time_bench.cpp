@@ -9,6 +9,8 @@
 #include "quivenal/sunplace.h"
 #include "quivenal/zones.h"
 
+using namespace quivenal;
+
 namespace {
 
 void sunPositionPass(benchmark::State& run) {

@@ -20,6 +20,8 @@
 #include "quivenal/state.h"
 #include "quivenal/zones.h"
 
+using namespace quivenal;
+
 namespace {
 
 // quconfig.dat is read from the current directory: the scratch folder, current only while

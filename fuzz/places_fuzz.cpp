@@ -14,6 +14,8 @@
 #include "quivenal/viewport.h"
 #include "quivenal/zones.h"
 
+using namespace quivenal;
+
 namespace {
 
 // The place file: qui1.dat in the scratch folder, a link to the memory file.

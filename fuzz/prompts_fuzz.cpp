@@ -13,6 +13,8 @@
 #include "pc/pc.h"
 #include "quivenal/prompts.h"
 
+using namespace quivenal;
+
 namespace {
 
 constexpr std::size_t MaxEntryLine = 255 + 1; // the typed line and its terminator

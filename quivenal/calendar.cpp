@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace quivenal {
+
 const std::array<uint16_t, 13> DaysBeforeMonth = {0,   0,   31,  59,  90,  120, 151,
                                                   181, 212, 243, 273, 304, 334};
 std::array<uint16_t, 13> MonthLength = {0, 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -141,3 +143,5 @@ uint16_t completeTypedYear(uint16_t typedYear) {
     const uint16_t lastTwo = typedYear % 100;
     return static_cast<uint16_t>(lastTwo <= 44 ? 2000 + lastTwo : 1900 + lastTwo);
 }
+
+} // namespace quivenal

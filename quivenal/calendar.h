@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+namespace quivenal {
+
 using DayNumber = double;
 
 struct DateParts {
@@ -32,3 +34,5 @@ std::string formatDayNumber(DayNumber value);     // 17 characters
 std::string formatHourAndMinute(DayNumber value); // "hh:mm", as formatDayNumber shows them
 DayNumber clockNow();
 uint16_t completeTypedYear(uint16_t typedYear);
+
+} // namespace quivenal

@@ -15,6 +15,8 @@
 #include "quivenal/startup.h"
 #include "quivenal/zoom.h"
 
+namespace quivenal {
+
 namespace {
 
 constexpr int ProblemsFound = 1;
@@ -111,3 +113,5 @@ void checkData() {
                              counted(maps, "map") + " read: " + findings() + "\n");
     if (warningCount() != noticesSaid()) dos::halt(ProblemsFound);
 }
+
+} // namespace quivenal

@@ -2,6 +2,8 @@
 #include "pc/pc.h"
 #include "quivenal/calendar.h"
 
+namespace quivenal {
+
 DayNumber clockNow() {
     // Time of day and date come from one reading, so a midnight between them cannot tear them.
     const dos::DateTime now = dos::readDateTime();
@@ -14,3 +16,5 @@ DayNumber clockNow() {
     parts.day = static_cast<uint16_t>(now.day);
     return dayNumberOf(parts);
 }
+
+} // namespace quivenal

@@ -30,6 +30,8 @@
 #include "quivenal/zones.h"
 #include "quivenal/zoom.h"
 
+namespace quivenal {
+
 namespace {
 
 constexpr uint8_t EscapeKey = 27;
@@ -278,3 +280,5 @@ void runDisplayCycle() {
     }
     endProgram();
 }
+
+} // namespace quivenal

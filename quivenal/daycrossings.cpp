@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+namespace quivenal {
+
 double bisect(const DayFunction& f, double a, double b) {
     constexpr int Steps = 34; // one day halved 34 times
     const bool isRisingAtA = f(a) < 0;
@@ -46,3 +48,5 @@ DayEvents firstCrossings(const DayFunction& altitudeExcess, const std::vector<do
     }
     return events;
 }
+
+} // namespace quivenal

@@ -9,6 +9,8 @@
 
 #include "quivenal/calendar.h"
 
+namespace quivenal {
+
 // A quantity over one day, of the day fraction u from 0 to 1.
 using DayFunction = std::function<double(double)>;
 
@@ -29,3 +31,5 @@ struct DayEvents {
 };
 DayEvents firstCrossings(const DayFunction& altitudeExcess, const std::vector<double>& pieceEnds,
                          DayNumber dayStart);
+
+} // namespace quivenal

@@ -9,6 +9,8 @@
 #include "quivenal/palette.h"
 #include "quivenal/state.h"
 
+namespace quivenal {
+
 DisplaySwitch displaySwitch;
 
 namespace {
@@ -196,3 +198,5 @@ void clearAroundText(TextSpot& spot, int left, int right, int top, int bottom) {
     spot.left = std::min(spot.left, left);
     spot.right = std::max(spot.right, right);
 }
+
+} // namespace quivenal

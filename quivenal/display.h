@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+namespace quivenal {
+
 struct DisplaySwitch {
     int inGraphics = 0;
     int drawnPage = 0;
@@ -53,3 +55,5 @@ struct TextSpot {
 // wider text of an earlier pass covered beyond it is put back from the clean picture, so that
 // the page shows what a fresh start shows.
 void clearAroundText(TextSpot& spot, int left, int right, int top, int bottom);
+
+} // namespace quivenal

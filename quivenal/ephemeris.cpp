@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdlib>
 
+namespace quivenal {
+
 EquinoxPoints equinoxPoints;
 
 void resetEquinoxPoints() {
@@ -71,3 +73,5 @@ void addEquinoxPoint(const DateParts& parts) {
     equinoxPoints.equinoxWeight[i] = -latitude / FadeDays;
     equinoxPoints.equinoxShift[i] = -latitude;
 }
+
+} // namespace quivenal

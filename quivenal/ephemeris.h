@@ -6,6 +6,8 @@
 
 #include "quivenal/calendar.h"
 
+namespace quivenal {
+
 constexpr int MaxEquinoxPoints = 20;
 
 struct EquinoxPoints {
@@ -24,3 +26,5 @@ struct SunPoint {
 };
 SunPoint sunPosition(DayNumber universalTime);
 void addEquinoxPoint(const DateParts& parts);
+
+} // namespace quivenal

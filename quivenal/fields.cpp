@@ -4,6 +4,8 @@
 
 #include "base/numbers.h"
 
+namespace quivenal {
+
 namespace {
 
 constexpr bool isSeparator(char c) {
@@ -70,3 +72,5 @@ double fieldRealOrZero(std::string_view field) {
 int32_t fieldIntegerOrZero(std::string_view field) {
     return textToInteger(field).value_or(0);
 }
+
+} // namespace quivenal

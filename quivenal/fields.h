@@ -10,6 +10,8 @@
 
 #include "ega/text.h"
 
+namespace quivenal {
+
 constexpr int FieldCount = 20;
 constexpr std::size_t FieldLength = 20;
 
@@ -35,3 +37,5 @@ bool fieldToReal(std::string_view field, double& value);
 // A field as a real or a 32-bit integer, 0 when it is not one.
 double fieldRealOrZero(std::string_view field);
 int32_t fieldIntegerOrZero(std::string_view field);
+
+} // namespace quivenal

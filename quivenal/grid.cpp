@@ -12,6 +12,8 @@
 #include "quivenal/state.h"
 #include "quivenal/viewport.h"
 
+namespace quivenal {
+
 namespace {
 
 constexpr uint8_t LabelColour = 15;
@@ -112,3 +114,5 @@ void drawSunMarker() {
     ega::drawEllipse(x, y, 9, 6);
     ega::drawEllipse(x, y, 6, 4);
 }
+
+} // namespace quivenal

@@ -4,6 +4,8 @@
 
 #include "pc/pc.h"
 
+namespace quivenal {
+
 namespace {
 
 constexpr uint8_t HelpAttribute = 0x1E;   // yellow on blue
@@ -68,3 +70,5 @@ void showHelp(bool wait) {
     }
     console::setTextAttribute(NormalAttribute);
 }
+
+} // namespace quivenal

@@ -1,4 +1,8 @@
 // The help screen of keywords and keys.
 #pragma once
 
+namespace quivenal {
+
 void showHelp(bool wait);
+
+} // namespace quivenal

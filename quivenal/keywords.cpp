@@ -24,6 +24,8 @@
 #include "quivenal/state.h"
 #include "quivenal/zones.h"
 
+namespace quivenal {
+
 std::string keywordSource;
 std::string keywordProblem;
 bool isCheckingOnly = false;
@@ -494,3 +496,5 @@ std::vector<std::string> readConfigFile() {
     }
     return filesRead;
 }
+
+} // namespace quivenal

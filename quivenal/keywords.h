@@ -7,6 +7,8 @@
 
 #include "ega/text.h"
 
+namespace quivenal {
+
 // Sets paramBuffer to the text (cut to 80 characters) and applies it. An unknown or malformed
 // keyword changes nothing. A line of quconfig.dat or of the P prompt comes as the text of our
 // glyphs: a place's name in it (HOME's) keeps its letters beyond code page 437, which any
@@ -29,3 +31,5 @@ extern std::string keywordProblem;
 // Set for --check: keywords that show something on the text screen or ask for input (HELP, ?,
 // SHOWZONE, CSET) are read but do nothing.
 extern bool isCheckingOnly;
+
+} // namespace quivenal

@@ -12,6 +12,8 @@
 #include "quivenal/viewport.h"
 #include "quivenal/zones.h"
 
+namespace quivenal {
+
 namespace {
 
 constexpr int CharWidth = 8; // labels are measured at 8 pixels a character, whatever the font
@@ -151,3 +153,5 @@ void drawTimeLabels() {
     drawing.fontSlot = savedFont;
     ega::setDrawingState(-1, savedColour);
 }
+
+} // namespace quivenal

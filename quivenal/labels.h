@@ -6,6 +6,8 @@
 #include "quivenal/places.h"
 #include <cstdint>
 
+namespace quivenal {
+
 // Places the place read into placeData.slots[slot] as place number `number`; true when it
 // was placed (and drawn).
 bool placePlace(int slot, int number, Place& place);
@@ -19,3 +21,5 @@ void drawPlace(bool marker, bool name, double latitude, double longitude,
 // On every pass, with names shown: each placed place's local time "hh:mm" (and its zone's
 // name) on an opaque background behind its name.
 void drawTimeLabels();
+
+} // namespace quivenal

@@ -4,6 +4,8 @@
 #include "pc/pc.h"
 #include "quivenal/state.h"
 
+namespace quivenal {
+
 namespace {
 
 constexpr const char* ConfigName = "quconfig.dat";
@@ -100,3 +102,5 @@ void listSettings() {
     if (dos::dataPath().empty()) text += row("bundled", NoDataFolder);
     dos::writeStandardOutput(text);
 }
+
+} // namespace quivenal

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace quivenal {
+
 struct ConfigLayer {
     std::string title; // "bundled", "your own", "current directory"
     std::string path;  // the file read, or where it was looked for; "" when nowhere
@@ -21,3 +23,5 @@ std::vector<ConfigLayer> configLayers();
 // --settings: the layers, with each file's path and whether it is read, and the folders that
 // place files, maps and fonts are looked for in, nearest first; on standard output.
 void listSettings();
+
+} // namespace quivenal

@@ -15,6 +15,6 @@ int main(int argc, char** argv) {
     // The user's own folder: its settings apply over the bundled ones, and its places and
     // maps are found before them.
     dos::setUserFolder(dos::userConfigFolder("quivenal"));
-    if (platform::isSettingsRun()) return dos::runProgram(listSettings);
-    return dos::runProgram(platform::isCheckRun() ? checkData : startUp);
+    if (platform::isSettingsRun()) return dos::runProgram(quivenal::listSettings);
+    return dos::runProgram(platform::isCheckRun() ? quivenal::checkData : quivenal::startUp);
 }

@@ -14,6 +14,8 @@
 #include "quivenal/state.h"
 #include "quivenal/viewport.h"
 
+namespace quivenal {
+
 LoadState loadState;
 
 namespace {
@@ -171,3 +173,5 @@ void loadMap() {
     palette = keep;
     if (!settings.hideChanges) switchDisplay(GraphicsFlag);
 }
+
+} // namespace quivenal

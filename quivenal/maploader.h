@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+namespace quivenal {
+
 struct LoadState {
     bool firstLoad = true;
     bool frameOn = true;
@@ -21,3 +23,5 @@ void loadMap();
 
 // The border: the four screen edges in the drawing state in force.
 void drawFrame();
+
+} // namespace quivenal

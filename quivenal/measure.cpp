@@ -16,6 +16,8 @@
 #include "quivenal/sunplace.h"
 #include "quivenal/viewport.h"
 
+namespace quivenal {
+
 namespace {
 
 constexpr double EarthRadiusKm = 6366;
@@ -213,3 +215,5 @@ void measureDistances() {
     ega::setPalette(palette);
     ega::copyPage(page1, page0, 15);
 }
+
+} // namespace quivenal

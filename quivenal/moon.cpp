@@ -9,6 +9,8 @@
 #include "quivenal/state.h"
 #include "quivenal/viewport.h"
 
+namespace quivenal {
+
 MoonState moonState;
 
 namespace {
@@ -145,3 +147,5 @@ void drawMoonMarker() {
     drawing.colour = MarkColour;
     setWriteFunction(2);
 }
+
+} // namespace quivenal

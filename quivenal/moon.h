@@ -11,6 +11,8 @@
 #include "quivenal/calendar.h"
 #include "quivenal/moonposition.h"
 
+namespace quivenal {
+
 constexpr int MoonSymbolRows = 7;    // rows -3..3 around the point
 constexpr int MoonSymbolColumns = 9; // columns -4..4; bit 0 the leftmost
 
@@ -57,3 +59,5 @@ void placeMoonMarker();
 // After the sun marker: the symbol, drawn over the sun marker where the two meet. Leaves the
 // drawing state as the sun marker does.
 void drawMoonMarker();
+
+} // namespace quivenal

@@ -9,6 +9,8 @@
 #include "quivenal/moonposition.h"
 #include "quivenal/state.h"
 
+namespace quivenal {
+
 namespace {
 
 constexpr double MeanElongationDegPerDay = 12.19; // a synodic month of 29.53 days
@@ -142,3 +144,5 @@ MoonEvents moonEventsOfDay(DayNumber dayStart, double latitudeRad, double longit
         meridianPieceEnds([&](double u) { return sky.hourAngleDeg(u, startDeg); });
     return firstCrossings([&](double u) { return sky.altitudeExcess(u); }, pieceEnds, dayStart);
 }
+
+} // namespace quivenal

@@ -9,6 +9,8 @@
 #include "quivenal/calendar.h"
 #include "quivenal/daycrossings.h"
 
+namespace quivenal {
+
 // In the order of the month, each at an elongation 90 degrees beyond the last.
 enum class Quarter { newMoon, firstQuarter, fullMoon, lastQuarter };
 constexpr std::array<Quarter, 4> Quarters = {Quarter::newMoon, Quarter::firstQuarter,
@@ -35,3 +37,5 @@ constexpr double MoonHorizonRefractionDeg = 34.0 / 60;
 // where the moon does not cross that day.
 using MoonEvents = DayEvents;
 MoonEvents moonEventsOfDay(DayNumber dayStart, double latitudeRad, double longitudeRad);
+
+} // namespace quivenal

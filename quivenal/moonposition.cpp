@@ -8,6 +8,8 @@
 #include "quivenal/precisesun.h"
 #include "quivenal/state.h"
 
+namespace quivenal {
+
 namespace {
 
 constexpr double SpeedOfLightAuPerDay = 173.1446326846693;
@@ -88,3 +90,5 @@ MoonPhase moonPhaseAt(DayNumber universalTime) {
     phase.brightLimbRad = eraPas(moonRa, moonDec, sunRa, sunDec);
     return phase;
 }
+
+} // namespace quivenal

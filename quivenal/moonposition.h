@@ -6,6 +6,8 @@
 
 #include "quivenal/calendar.h"
 
+namespace quivenal {
+
 struct MoonPosition {
     double rightAscensionRad; // true equator and equinox of date
     double declinationRad;
@@ -32,3 +34,5 @@ MoonPhase moonPhaseAt(DayNumber universalTime);
 // The earth's turn against the stars: the sidereal time gains this much a day of universal
 // time, so a sub-lunar point moves west by it while the moon itself stands still.
 constexpr double SiderealDegreesPerDay = 360.98564736629;
+
+} // namespace quivenal

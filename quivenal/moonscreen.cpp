@@ -13,6 +13,8 @@
 #include "quivenal/state.h"
 #include "quivenal/zones.h"
 
+namespace quivenal {
+
 namespace {
 
 constexpr double MinutesPerDay = 1440;
@@ -108,3 +110,5 @@ std::vector<std::string> moonScreenLines() {
 void writeMoonScreen() {
     for (const std::string& line : moonScreenLines()) console::writeLine(line);
 }
+
+} // namespace quivenal

@@ -5,8 +5,12 @@
 #include <string>
 #include <vector>
 
+namespace quivenal {
+
 // The screen's lines, from the shared state of the last display pass.
 std::vector<std::string> moonScreenLines();
 
 // The lines written to the text screen.
 void writeMoonScreen();
+
+} // namespace quivenal

@@ -6,6 +6,8 @@
 #include "ega/ega.h"
 #include "pc/pc.h"
 
+namespace quivenal {
+
 namespace {
 // The clock's own colours, in force from the start until a map or keyword changes them.
 constexpr PaletteTable StartPalette = {0x04, 0x01, 0x10, 0x02, 0x00, 0x3E, 0x09, 0x3F, 0x3C,
@@ -111,3 +113,5 @@ void editColours() {
     console::setTextAttribute(NormalAttribute);
     console::clearScreen();
 }
+
+} // namespace quivenal

@@ -4,6 +4,8 @@
 #include <array>
 #include <cstdint>
 
+namespace quivenal {
+
 using PaletteTable = std::array<uint8_t, 17>; // registers 0..15, then the border
 
 extern PaletteTable palette; // in force; edited by CSET and COL
@@ -17,3 +19,5 @@ void resetPalettes();
 void editColours();
 // The editor's screen and prompt, as each round of editColours writes it.
 void drawColourEditor();
+
+} // namespace quivenal

@@ -11,6 +11,8 @@
 #include "quivenal/state.h"
 #include "quivenal/zones.h"
 
+namespace quivenal {
+
 namespace {
 
 // A position beyond these is a slip of the pen: no map reaches it.
@@ -354,3 +356,5 @@ void checkHomePlace() {
     Place place;
     readHomePlace(slot, place);
 }
+
+} // namespace quivenal

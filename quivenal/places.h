@@ -9,6 +9,8 @@
 
 #include "ega/text.h"
 
+namespace quivenal {
+
 constexpr std::size_t PlaceLineLength = 80;
 constexpr int MaxPlaces = 300;
 constexpr int PlaceSlotCount = 4;
@@ -63,3 +65,5 @@ std::string homePlaceProblem(std::string_view line);
 // Reads the HOME place as the clock would, each problem of its name, options and zone a
 // warning naming where the keyword came from; places nothing.
 void checkHomePlace();
+
+} // namespace quivenal

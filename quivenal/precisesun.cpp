@@ -9,6 +9,8 @@
 #include "quivenal/daycrossings.h"
 #include "quivenal/state.h"
 
+namespace quivenal {
+
 namespace {
 
 constexpr double SecondsPerDay = 86400;
@@ -174,3 +176,5 @@ double apparentElevation(double elevationDeg) {
         1.02 / std::tan((topocentricDeg + 10.3 / (topocentricDeg + 5.11)) * degToRad);
     return std::min(90.0, topocentricDeg + refractionArcMin / 60);
 }
+
+} // namespace quivenal

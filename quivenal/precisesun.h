@@ -10,6 +10,8 @@
 #include "quivenal/daycrossings.h"
 #include "quivenal/ephemeris.h"
 
+namespace quivenal {
+
 // The altitude of the sun's centre at sunrise and sunset, seen from the place: 34' of
 // refraction at the horizon and the sun's 16' semi-diameter.
 constexpr double StandardAltitudeDeg = -50.0 / 60;
@@ -49,3 +51,5 @@ SunEvents sunEventsOfDay(DayNumber dayStart, double latitudeRad, double longitud
 // The elevation seen at a place of the elevation seen from the earth's centre: lowered by
 // the parallax, lifted by the refraction of a standard atmosphere.
 double apparentElevation(double elevationDeg);
+
+} // namespace quivenal

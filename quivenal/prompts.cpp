@@ -6,6 +6,8 @@
 
 #include "pc/pc.h"
 
+namespace quivenal {
+
 EntryState entryState;
 
 void resetEntryState() {
@@ -212,3 +214,5 @@ bool finishEntry(int indent) {
     console::writeLine(entryState.errorMarker);
     return false;
 }
+
+} // namespace quivenal

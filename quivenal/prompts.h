@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+namespace quivenal {
+
 struct EntryState {
     std::string entryLine;   // the typed line and its terminator (code 0)
     int entryPosition = 1;   // 1-based
@@ -17,3 +19,5 @@ void resetEntryState();
 double readReal(double defaultValue);
 int16_t readInteger(int16_t defaultValue);
 bool finishEntry(int indent);
+
+} // namespace quivenal

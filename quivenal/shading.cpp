@@ -12,6 +12,8 @@
 #include "quivenal/state.h"
 #include "quivenal/viewport.h"
 
+namespace quivenal {
+
 namespace {
 
 constexpr int RightAngle = 16384; // angle units in 90 degrees
@@ -365,3 +367,5 @@ void drawSunlitArea(double sunLatitude, double sunLongitude) {
 
     setWriteFunction(0);
 }
+
+} // namespace quivenal

@@ -4,8 +4,12 @@
 
 #include <cstdint>
 
+namespace quivenal {
+
 int16_t tableSine(int16_t a);
 int16_t tableArcTan(int32_t y, int32_t x);
 int16_t integerSqrt(int32_t n);
 
 void drawSunlitArea(double sunLatitude, double sunLongitude);
+
+} // namespace quivenal

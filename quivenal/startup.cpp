@@ -22,6 +22,8 @@
 #include "quivenal/zones.h"
 #include "quivenal/zoom.h"
 
+namespace quivenal {
+
 namespace {
 
 void setDefaultSettings() {
@@ -122,3 +124,5 @@ void resetProgramState() {
     ega::resetEga();
     adapter::resetCard();
 }
+
+} // namespace quivenal

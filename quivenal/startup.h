@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+namespace quivenal {
+
 void startUp();
 
 // The start-up steps that give every setting its value: the defaults, the built-in zone, the
@@ -12,3 +14,5 @@ std::vector<std::string> applyStartKeywords();
 
 // Graphics on, both page addresses learnt, the loading colours on view.
 void enterClockDisplay();
+
+} // namespace quivenal

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+namespace quivenal {
+
 Settings settings;
 std::string paramBuffer = "map1";
 SharedState state;
@@ -30,3 +32,5 @@ void resetSharedState() {
     paramBuffer = "map1";
     state = SharedState{};
 }
+
+} // namespace quivenal

@@ -11,6 +11,8 @@
 #include "ega/text.h"
 #include "quivenal/calendar.h"
 
+namespace quivenal {
+
 // Everything keywords, the configuration file and keys can change. keepVideoMemory is the
 // EGA library's own field (ega::egaState.keepVideoMemory); pcZone and homeZone live with the
 // zones (quivenal/zones.h).
@@ -108,3 +110,5 @@ void resetSharedState();
 
 // Every module's state back to its start values, so tests start clean and in any order.
 void resetProgramState();
+
+} // namespace quivenal

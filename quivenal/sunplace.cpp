@@ -12,6 +12,8 @@
 #include "quivenal/precisesun.h"
 #include "quivenal/state.h"
 
+namespace quivenal {
+
 namespace {
 
 constexpr double Pi = 3.141592653589793;
@@ -224,3 +226,5 @@ void drawLegend() {
         break;
     }
 }
+
+} // namespace quivenal

@@ -6,6 +6,8 @@
 
 #include "quivenal/calendar.h"
 
+namespace quivenal {
+
 double polarAngle(double y, double x); // radians, 0 up to 2 pi
 
 struct RiseSet {
@@ -28,3 +30,5 @@ AzEl sunAzEl(double sunLatitude, double sunLongitude, double homeLatRad, double 
 
 // Draws the legend for settings.legendMode from the shared state.
 void drawLegend();
+
+} // namespace quivenal

@@ -6,6 +6,8 @@
 #include "ega/ega.h"
 #include "pc/exitchain.h"
 
+namespace quivenal {
+
 Viewport viewport;
 
 void resetViewport() {
@@ -83,3 +85,5 @@ double yToLatitude(int16_t y) {
 double xToLongitude(int16_t x) {
     return x / viewport.scaleX + viewport.bounds.west;
 }
+
+} // namespace quivenal

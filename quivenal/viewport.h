@@ -6,6 +6,8 @@
 
 #include "common/mapfile.h"
 
+namespace quivenal {
+
 // The clock's map bounds are those of the map format.
 using mapfile::MapBounds;
 
@@ -26,3 +28,5 @@ int16_t longitudeToX(double lon);
 int16_t latitudeToY(double lat);
 double yToLatitude(int16_t y);
 double xToLongitude(int16_t x);
+
+} // namespace quivenal

@@ -9,6 +9,8 @@
 
 #include "quivenal/calendar.h"
 
+namespace quivenal {
+
 // A zone loaded from the database. Loaded zones stay for the whole run, so a pointer to one
 // can be copied freely.
 struct LoadedZone;
@@ -34,3 +36,5 @@ double databaseOffsetHours(DatabaseZone zone, DayNumber universalTime);
 
 // The system clock's current universal time.
 DayNumber universalNow();
+
+} // namespace quivenal

@@ -1,5 +1,7 @@
 #include "quivenal/zonename.h"
 
+namespace quivenal {
+
 bool isZoneName(std::string_view name) {
     if (name.empty() || name.front() == '/' || name.back() == '/') return false;
     char previous = '/';
@@ -11,3 +13,5 @@ bool isZoneName(std::string_view name) {
     }
     return true;
 }
+
+} // namespace quivenal

@@ -7,6 +7,8 @@
 #include "quivenal/fields.h"
 #include "quivenal/state.h"
 
+namespace quivenal {
+
 Zones zones;
 
 void resetZones() {
@@ -239,3 +241,5 @@ void convertDisplayTime() {
         cut(formatDayNumber(state.homeTime) + " " + zoneName(zones.homeZone, state.universalTime),
             TimeTextLength);
 }
+
+} // namespace quivenal

@@ -9,6 +9,8 @@
 #include "quivenal/calendar.h"
 #include "quivenal/zonedatabase.h"
 
+namespace quivenal {
+
 constexpr int MaxZones = 80;
 constexpr std::size_t ZoneNameLength = 7;
 // A ZONE offset beyond this many hours either way is a slip: it reads 0, as one that is not a
@@ -60,3 +62,5 @@ double localTimeOffset(const ZoneRule& zone, DayNumber localTime);
 
 // Once per display pass: state.pcTime -> pcZoneOffset, universalTime, homeTime, timeText.
 void convertDisplayTime();
+
+} // namespace quivenal

@@ -18,6 +18,8 @@
 #include "quivenal/places.h"
 #include "quivenal/state.h"
 
+namespace quivenal {
+
 MapList mapListState;
 
 void resetMapList() {
@@ -260,3 +262,5 @@ void zoomMaps() {
     ega::setPalette(palette);
     settings.hideChanges = savedHideChanges;
 }
+
+} // namespace quivenal

@@ -7,6 +7,8 @@
 
 #include "quivenal/viewport.h"
 
+namespace quivenal {
+
 constexpr int MaxMapEntries = 200;
 
 struct MapEntry {
@@ -39,3 +41,5 @@ bool mapContainsPoint(const MapEntry& entry, double latitude, double longitude);
 // The next entry from current that holds the point: forward for the left button (bit 0),
 // else backward, wrapping round; after one round without one, current itself.
 int nextMapIndex(int current, uint16_t buttons, double latitude, double longitude);
+
+} // namespace quivenal

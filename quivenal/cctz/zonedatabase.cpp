@@ -13,6 +13,8 @@
 
 #include "pc/diagnostics.h"
 
+namespace quivenal {
+
 namespace {
 
 using Seconds = cctz::time_point<cctz::seconds>;
@@ -190,3 +192,5 @@ DayNumber universalNow() {
     const auto now = std::chrono::floor<cctz::seconds>(std::chrono::system_clock::now());
     return dayNumberOfSeconds(now);
 }
+
+} // namespace quivenal

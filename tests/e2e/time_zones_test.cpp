@@ -11,6 +11,8 @@
 #include "quivenal/palette.h"
 #include "support/support.h"
 
+using namespace quivenal;
+
 namespace {
 
 using testsupport::Image;

@@ -13,6 +13,8 @@
 #include "quivenal/palette.h"
 #include "support/support.h"
 
+using namespace quivenal;
+
 namespace {
 
 using testsupport::ClockRun;

@@ -17,6 +17,8 @@
 #include "quivenal/palette.h"
 #include "support/support.h"
 
+using namespace quivenal;
+
 namespace {
 
 using testsupport::Image;

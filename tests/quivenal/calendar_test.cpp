@@ -10,6 +10,8 @@
 #include <cmath>
 #include <limits>
 
+using namespace quivenal;
+
 namespace {
 
 using testsupport::dateParts;

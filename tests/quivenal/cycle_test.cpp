@@ -13,6 +13,8 @@
 #include "quivenal/startup.h"
 #include "quivenal/state.h"
 
+using namespace quivenal;
+
 namespace {
 
 class CycleTest : public ::testing::Test {

@@ -11,6 +11,8 @@
 #include "quivenal/palette.h"
 #include "quivenal/state.h"
 
+using namespace quivenal;
+
 namespace {
 
 constexpr uint16_t Page1 = adapter::Page1Offset;

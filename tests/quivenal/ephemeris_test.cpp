@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace quivenal;
+
 namespace {
 
 constexpr double ToleranceDeg = 0.01;

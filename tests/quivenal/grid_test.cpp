@@ -14,6 +14,8 @@
 #include "quivenal/state.h"
 #include "quivenal/viewport.h"
 
+using namespace quivenal;
+
 namespace {
 
 constexpr int Columns = 640;

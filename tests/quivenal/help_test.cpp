@@ -11,6 +11,8 @@
 #include "pc/pc.h"
 #include "support/console_text.h"
 
+using namespace quivenal;
+
 namespace {
 
 using testsupport::textAt;

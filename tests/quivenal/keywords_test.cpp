@@ -20,6 +20,8 @@
 #include "support/dates.h"
 #include "support/support.h"
 
+using namespace quivenal;
+
 namespace {
 
 class KeywordTest : public ::testing::Test {

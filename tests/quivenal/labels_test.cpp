@@ -8,6 +8,8 @@
 
 #include "quivenal/places_fixture.h"
 
+using namespace quivenal;
+
 namespace {
 
 class Labels : public PlacesFixture {

@@ -20,6 +20,7 @@
 namespace {
 
 using namespace mapfixture;
+using namespace quivenal;
 using Page = std::array<std::array<uint8_t, adapter::PlaneBytes>, adapter::PlaneCount>;
 constexpr int Columns = 640;
 constexpr int Rows = 350;

@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+using namespace quivenal;
+
 namespace {
 
 TEST(FormatAngle, DegreesMinutesSecondsTruncatedWithHemisphere) {

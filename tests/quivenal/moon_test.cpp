@@ -15,6 +15,8 @@
 #include "quivenal/moonposition.h"
 #include "quivenal/state.h"
 
+using namespace quivenal;
+
 namespace {
 
 constexpr double PointToleranceDeg = 0.05;

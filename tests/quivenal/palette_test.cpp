@@ -10,6 +10,8 @@
 #include "pc/pc.h"
 #include "support/console_text.h"
 
+using namespace quivenal;
+
 namespace {
 
 class PaletteTest : public ::testing::Test {

@@ -21,6 +21,8 @@
 #include "quivenal/viewport.h"
 #include "quivenal/zones.h"
 
+using namespace quivenal;
+
 class PlacesFixture : public ::testing::Test {
   protected:
     void SetUp() override {

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+using namespace quivenal;
+
 namespace {
 
 // The non-empty fields and their separators, as "sep|field" strings, fields 1 up.

@@ -13,6 +13,8 @@
 #include "quivenal/state.h"
 #include "quivenal/sunplace.h"
 
+using namespace quivenal;
+
 namespace {
 
 constexpr double SubSolarToleranceDeg = 0.01;

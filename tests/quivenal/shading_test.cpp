@@ -12,6 +12,8 @@
 #include "quivenal/state.h"
 #include "quivenal/viewport.h"
 
+using namespace quivenal;
+
 namespace {
 
 constexpr int Columns = 640;

@@ -12,6 +12,8 @@
 #include "pc/adapter.h"
 #include "quivenal/state.h"
 
+using namespace quivenal;
+
 namespace {
 
 constexpr double Pi = 3.141592653589793;

@@ -8,6 +8,8 @@
 #include "ega/ega.h"
 #include "pc/exitchain.h"
 
+using namespace quivenal;
+
 namespace {
 
 class ViewportTest : public ::testing::Test {

@@ -5,6 +5,8 @@
 #include "quivenal/places_fixture.h"
 #include "support/dates.h"
 
+using namespace quivenal;
+
 namespace {
 
 class DatabaseZonePlaces : public PlacesFixture {

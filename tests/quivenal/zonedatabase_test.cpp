@@ -19,6 +19,8 @@
 #include "support/dates.h"
 #include "support/support.h"
 
+using namespace quivenal;
+
 namespace {
 
 constexpr DayNumber OneSecond = 1.0 / 86400;

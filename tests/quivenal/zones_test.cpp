@@ -14,6 +14,8 @@
 #include "quivenal/state.h"
 #include "support/dates.h"
 
+using namespace quivenal;
+
 namespace {
 
 constexpr const char* UsEastern = "ZONE EST EST -5 EDT -4 88/4/3/7 88/10/30/6";

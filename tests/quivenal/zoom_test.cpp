@@ -13,6 +13,7 @@
 namespace {
 
 using namespace mapfixture;
+using namespace quivenal;
 
 MapEntry entryOf(int number, double north, double south, double west, double east) {
     MapEntry entry;

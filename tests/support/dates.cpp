@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+using namespace quivenal;
+
 namespace testsupport {
 
 DateParts dateParts(int year, int month, int day, int hour, int minute, int second) {

@@ -6,7 +6,9 @@
 
 namespace testsupport {
 
-DateParts dateParts(int year, int month, int day, int hour = 0, int minute = 0, int second = 0);
-DayNumber dayNumberAt(int year, int month, int day, int hour = 0, int minute = 0, int second = 0);
+quivenal::DateParts dateParts(int year, int month, int day, int hour = 0, int minute = 0,
+                              int second = 0);
+quivenal::DayNumber dayNumberAt(int year, int month, int day, int hour = 0, int minute = 0,
+                                int second = 0);
 
 } // namespace testsupport

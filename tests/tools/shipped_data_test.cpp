@@ -24,6 +24,8 @@
 #include "quivenal/viewport.h"
 #include "quivenal/zones.h"
 
+using namespace quivenal;
+
 namespace {
 
 namespace fs = std::filesystem;

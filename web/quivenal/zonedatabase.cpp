@@ -88,6 +88,8 @@ EM_JS(char*, browserZoneAbbreviation, (const char* name, double seconds, int off
 });
 // clang-format on
 
+namespace quivenal {
+
 struct LoadedZone {
     std::string name;
     // The reading last found, kept while the instants asked lie within its period, or
@@ -224,3 +226,5 @@ DayNumber universalNow() {
     const auto now = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
     return dayNumberOfSeconds(static_cast<double>(now.time_since_epoch().count()));
 }
+
+} // namespace quivenal
