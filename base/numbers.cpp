@@ -67,3 +67,42 @@ std::optional<double> textToReal(std::string_view text) {
     if (!std::isfinite(value)) return std::nullopt;
     return isNegative ? -value : value;
 }
+
+namespace {
+
+// from_chars over the whole text; a value too large or too small to hold is out of range.
+std::from_chars_result readWholeReal(std::string_view text, double& value) {
+    return std::from_chars(text.data(), text.data() + text.size(), value,
+                           std::chars_format::general);
+}
+
+} // namespace
+
+template <std::integral T>
+std::optional<T> wholeNumberIn(std::string_view text, T low, T high, int base) {
+    T value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, base);
+    if (error != std::errc{} || end != text.data() + text.size() || value < low || value > high)
+        return std::nullopt;
+    return value;
+}
+
+template std::optional<int> wholeNumberIn(std::string_view, int, int, int);
+template std::optional<long> wholeNumberIn(std::string_view, long, long, int);
+template std::optional<uint32_t> wholeNumberIn(std::string_view, uint32_t, uint32_t, int);
+
+std::optional<double> wholeRealIn(std::string_view text, double low, double high) {
+    double value = 0;
+    const auto [end, error] = readWholeReal(text, value);
+    if (error != std::errc{} || end != text.data() + text.size() || !std::isfinite(value) ||
+        value < low || value > high)
+        return std::nullopt;
+    return value;
+}
+
+bool isWholeRealText(std::string_view text) {
+    double value = 0;
+    const auto [end, error] = readWholeReal(text, value);
+    return end == text.data() + text.size() && !text.empty() &&
+           (error == std::errc{} || error == std::errc::result_out_of_range);
+}

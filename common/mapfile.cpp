@@ -154,12 +154,8 @@ void setHeaderField(MapHeader& header, int field, std::string_view text) {
     std::memcpy(bytes + 1, text.data(), length);
 }
 
-double parseNumber(std::string_view text) {
-    return textToReal(text).value_or(0);
-}
-
 double headerNumber(const MapHeader& header, int field) {
-    return parseNumber(headerField(header, field));
+    return textToReal(headerField(header, field)).value_or(0);
 }
 
 namespace {

@@ -60,10 +60,6 @@ struct MapBounds {
 };
 // The bounds that header fields 1 to 4 give (north, south, west, east).
 MapBounds headerBounds(const MapHeader& header);
-// Decimal text as a number: optional blanks, sign, digits, fraction and exponent; 0 for
-// anything else and for a value out of the range of a real.
-double parseNumber(std::string_view text);
-
 // What is wrong with an open map file, or "" when it is whole: a file that ends inside one of
 // its plane blocks or before its header record, or a header whose bounds enclose no area
 // (equal north and south, or west and east; a bound that is not a number reads 0). Leaves

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <cstdio>
 #include <numeric>
 #include <set>
 
+#include "base/numbers.h"
 #include "pc/diagnostics.h"
 #include "pc/pc.h"
 
@@ -45,13 +45,9 @@ std::optional<char32_t> codePointLine(std::string_view line) {
     if (!line.starts_with("U+")) return std::nullopt;
     const std::string_view digits = line.substr(2, line.find_first_of(" \t") - 2);
     if (digits.size() < 4 || digits.size() > 6) return std::nullopt;
-    uint32_t code = 0;
-    const auto [end, error] =
-        std::from_chars(digits.data(), digits.data() + digits.size(), code, 16);
-    if (error != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
-    const bool isSurrogate = code >= 0xD800 && code <= 0xDFFF;
-    if (code == 0 || code > MaxCodePoint || isSurrogate) return std::nullopt;
-    return static_cast<char32_t>(code);
+    const std::optional<uint32_t> code = wholeNumberIn<uint32_t>(digits, 1, MaxCodePoint, 16);
+    if (!code || (*code >= 0xD800 && *code <= 0xDFFF)) return std::nullopt;
+    return static_cast<char32_t>(*code);
 }
 
 // A row of 8 pixels, "#" set and "." clear, bit 7 the leftmost.

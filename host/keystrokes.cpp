@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "base/casefold.h"
+#include "base/ascii.h"
 
 namespace platform {
 
@@ -30,7 +30,7 @@ const NamedKey namedKeys[] = {
 std::optional<KeyStroke> keyStrokeNamed(std::string_view name) {
     if (name.size() == 1) return KeyStroke{static_cast<uint8_t>(name[0]), 0};
     for (const NamedKey& named : namedKeys)
-        if (equalsIgnoringCase(named.name, name)) return named.key;
+        if (equalsIgnoringAsciiCase(named.name, name)) return named.key;
     return std::nullopt;
 }
 

@@ -1,10 +1,9 @@
 #include "host/options.h"
 
 #include <algorithm>
-#include <cctype>
-#include <charconv>
-#include <cmath>
 
+#include "base/ascii.h"
+#include "base/numbers.h"
 #include "host/pictures.h"
 #include "pc/clock.h"
 
@@ -15,23 +14,17 @@ namespace {
 // A wallpaper rewritten less often than once a day would show the wrong day.
 constexpr int MaxEverySeconds = 86400;
 
-bool parseInt(const std::string& text, int low, int high, int& value) {
-    int parsed = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), parsed);
-    if (error != std::errc{} || end != text.data() + text.size() || parsed < low || parsed > high)
-        return false;
-    value = parsed;
-    return true;
+bool parseInt(std::string_view text, int low, int high, int& value) {
+    const std::optional<int> parsed = wholeNumberIn(text, low, high);
+    if (parsed) value = *parsed;
+    return parsed.has_value();
 }
 
-bool parseSeconds(const std::string& text, double& value) {
-    double parsed = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), parsed);
-    if (text.empty() || error != std::errc{} || end != text.data() + text.size() ||
-        !std::isfinite(parsed) || std::fabs(parsed) > MaxClockStepSeconds)
-        return false;
-    value = parsed;
-    return true;
+bool parseSeconds(std::string_view text, double& value) {
+    const std::optional<double> parsed =
+        wholeRealIn(text, -MaxClockStepSeconds, MaxClockStepSeconds);
+    if (parsed) value = *parsed;
+    return parsed.has_value();
 }
 
 // "WIDTHxHEIGHT", each side a whole number from 1 to MaxPictureSide.
@@ -184,8 +177,7 @@ std::string hostOptionLike(std::string_view parameter) {
     if (parameter.front() == '-' && rest.front() == '-') rest.remove_prefix(1);
     std::string option(rest);
     const std::size_t nameEnd = std::min(option.find('='), option.size());
-    for (std::size_t i = 0; i < nameEnd; ++i)
-        option[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(option[i])));
+    for (std::size_t i = 0; i < nameEnd; ++i) option[i] = asciiLower(option[i]);
     if (option == "h" || option == "?") return "--help";
     if (option == "v") return "--version";
     HostOptions scratch;

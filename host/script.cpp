@@ -1,11 +1,10 @@
 #include "host/script.h"
 
 #include <algorithm>
-#include <charconv>
-#include <cmath>
 #include <cstdio>
 #include <sstream>
 
+#include "base/numbers.h"
 #include "host/keystrokes.h"
 #include "host/pictures.h"
 #include "pc/clock.h"
@@ -18,13 +17,9 @@ namespace {
 const std::string ClockUsage = "clock needs YYYY-MM-DDTHH:MM:SS or +SECONDS";
 
 bool parseLong(std::string_view text, long low, long high, long& value) {
-    long parsed = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), parsed);
-    if (text.empty() || error != std::errc{} || end != text.data() + text.size() || parsed < low ||
-        parsed > high)
-        return false;
-    value = parsed;
-    return true;
+    const std::optional<long> parsed = wholeNumberIn(text, low, high);
+    if (parsed) value = *parsed;
+    return parsed.has_value();
 }
 
 std::vector<std::string> wordsOf(const std::string& line) {
@@ -49,16 +44,12 @@ std::string parseClock(const std::string& value, Command& command) {
         return {};
     }
     const std::string number = value[0] == '+' ? value.substr(1) : value;
-    double seconds = 0;
-    const auto [end, error] =
-        std::from_chars(number.data(), number.data() + number.size(), seconds);
-    if (number.empty() || end != number.data() + number.size() ||
-        (error != std::errc{} && error != std::errc::result_out_of_range))
-        return ClockUsage;
-    if (error != std::errc{} || !std::isfinite(seconds) || std::fabs(seconds) > MaxClockStepSeconds)
-        return "clock moves the clock by at most 1e12 seconds either way";
+    if (!isWholeRealText(number)) return ClockUsage;
+    const std::optional<double> seconds =
+        wholeRealIn(number, -MaxClockStepSeconds, MaxClockStepSeconds);
+    if (!seconds) return "clock moves the clock by at most 1e12 seconds either way";
     command.kind = CommandKind::advanceClock;
-    command.seconds = seconds;
+    command.seconds = *seconds;
     return {};
 }
 

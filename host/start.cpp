@@ -3,7 +3,6 @@
 #include "host/start.h"
 
 #include <algorithm>
-#include <cctype>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +10,7 @@
 
 #include <sys/stat.h>
 
+#include "base/ascii.h"
 #include "host/headless.h"
 #include "host/options.h"
 #include "host/pictures.h"
@@ -50,9 +50,7 @@ std::string programCommandName() {
 }
 
 std::string programTitle() {
-    std::string title = programName;
-    for (char& c : title) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return title;
+    return asciiUpperCopy(programName);
 }
 
 int start(int argc, char** argv, const ProgramInfo& info) {

@@ -7,7 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "base/casefold.h"
+#include "base/ascii.h"
 #include "pc/files.h"
 
 namespace dos {
@@ -42,8 +42,7 @@ bool findEntry(const std::string& directory, const std::string& name, std::strin
     if (stream == nullptr) return false;
     std::vector<std::string> candidates;
     while (const dirent* entry = ::readdir(stream))
-        if (platform::equalsIgnoringCase(entry->d_name, name))
-            candidates.emplace_back(entry->d_name);
+        if (equalsIgnoringAsciiCase(entry->d_name, name)) candidates.emplace_back(entry->d_name);
     ::closedir(stream);
     if (candidates.empty()) return false;
     std::sort(candidates.begin(), candidates.end());

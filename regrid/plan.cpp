@@ -8,6 +8,7 @@
 #include <map>
 #include <utility>
 
+#include "base/ascii.h"
 #include "pc/pc.h"
 #include "regrid/regrid.h"
 
@@ -44,10 +45,6 @@ std::string storedLeaf(const std::string& name) {
     return leaf;
 }
 
-char toCapital(char c) {
-    return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
-}
-
 // A directory entry's identity on the host: its directory's device and inode and its name,
 // in capitals for a file still to be made (names that differ only in case would meet in it).
 // Files are replaced by renaming, so it is the entry that counts, not the file it holds.
@@ -69,8 +66,7 @@ EntryKey keyOf(const std::string& hostPath, bool isNew) {
     }
     key.name = hostPath.substr(start);
     key.isNew = isNew;
-    if (isNew)
-        for (char& c : key.name) c = toCapital(c);
+    if (isNew) key.name = asciiUpperCopy(key.name);
     return key;
 }
 

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "base/ascii.h"
 #include "common/abend.h"
 #include "common/mapfile.h"
 #include "ega/ega.h"
@@ -45,10 +46,6 @@ void writeUsage() {
 
 bool isPathEnd(char c) {
     return c == '\\' || c == ':' || c == '/';
-}
-
-char toCapital(char c) {
-    return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
 }
 
 // Two maps would meet in one file: each meeting is named and nothing is written.
@@ -110,8 +107,7 @@ void writeOutput(int outputFolder, const std::string& outputLeaf, const std::str
 FileSpec splitSpec(std::string_view parameter) {
     FileSpec spec;
     spec.typed = std::string(parameter);
-    spec.text = spec.typed;
-    for (char& c : spec.text) c = toCapital(c);
+    spec.text = asciiUpperCopy(spec.typed);
     std::size_t pathLength = 0, dot = std::string::npos;
     for (std::size_t i = 0; i < spec.text.size(); ++i) {
         if (isPathEnd(spec.text[i])) {

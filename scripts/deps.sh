@@ -19,13 +19,14 @@ command -v npm >/dev/null || web_page+=(npm)
 # The keyboard tests: keymaps of the layouts (xkb-data), setxkbmap to switch them and the
 # compose tables (libx11-data).
 keyboard=(xkb-data x11-xkb-utils libx11-data)
-# The tests inject faults (a kill, a delay) into the runs they watch with strace.
+# The tests inject faults (a kill, a delay) into the runs they watch with strace, and make a
+# single-byte locale of their own with the locale sources (locales).
 case "$purpose" in
     run) ;;
-    test) packages+=(libgtest-dev libbenchmark-dev xvfb xdotool x11-apps x11-utils strace "${install_checks[@]}"
-        "${keyboard[@]}" nodejs libgweather-4-common "${web_page[@]}") ;;
-    ci) packages+=(libgtest-dev libbenchmark-dev xvfb xdotool x11-apps x11-utils strace "${install_checks[@]}"
-        "${keyboard[@]}" nodejs libgweather-4-common clang libclang-rt-14-dev clang-format "${web_page[@]}") ;;
+    test) packages+=(libgtest-dev libbenchmark-dev xvfb xdotool x11-apps x11-utils strace locales
+        "${install_checks[@]}" "${keyboard[@]}" nodejs libgweather-4-common "${web_page[@]}") ;;
+    ci) packages+=(libgtest-dev libbenchmark-dev xvfb xdotool x11-apps x11-utils strace locales
+        "${install_checks[@]}" "${keyboard[@]}" nodejs libgweather-4-common clang libclang-rt-14-dev clang-format "${web_page[@]}") ;;
     *) echo "usage: $0 run|test|ci" >&2; exit 2 ;;
 esac
 

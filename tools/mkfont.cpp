@@ -29,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "base/numbers.h"
 #include "tools/mkfont_glyphs.h"
 #include "tools/mkfont_marks.h"
 
@@ -338,7 +339,7 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--height" && i + 1 < argc)
-            chain.height = std::atoi(argv[++i]);
+            chain.height = wholeNumberIn(argv[++i], 1, MaxHeight).value_or(0);
         else if (arg == "--boxes")
             drawBoxes = true;
         else if (arg == "--glyphs" && i + 1 < argc)

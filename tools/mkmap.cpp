@@ -2,7 +2,6 @@
 // lakes, rivers if asked, coastlines and lake shores, borders between states if asked and
 // between countries; then writes it with the map file encoder, bounds and title in the header.
 // Nothing is written unless the whole map is.
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -66,12 +65,6 @@ struct UsageError {
     std::string message;
 };
 
-bool parseNumber(std::string_view text, double& value) {
-    const std::optional<double> number = textToReal(text);
-    if (number) value = *number;
-    return number.has_value();
-}
-
 // The shortest decimal text of at most 7 characters that is nearest to the value.
 std::string boundTextOf(double value) {
     for (int decimals = 6; decimals >= 0; --decimals) {
@@ -98,7 +91,7 @@ void checkBounds(Options& o) {
         o.boundText[i] = boundTextOf(*values[i]);
         if (o.boundText[i].empty()) throw UsageError{"a bound does not fit in 7 characters"};
         const double given = *values[i];
-        parseNumber(o.boundText[i], *values[i]);
+        *values[i] = textToReal(o.boundText[i]).value_or(given);
         if (*values[i] != given)
             std::fprintf(stderr, "mkmap: %s is written as %s\n", BoundNames[i],
                          o.boundText[i].c_str());
@@ -138,7 +131,6 @@ bool parseArguments(int argc, char** argv, Options& o) {
     std::vector<double> numbers;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
-        double number = 0;
         if (arg == "--help" || arg == "-h") return false;
         if (isOption(arg, "--source"))
             o.source = takeValue(i, argc, argv, arg, "--source");
@@ -151,17 +143,17 @@ bool parseArguments(int argc, char** argv, Options& o) {
         else if (isOption(arg, "--preview"))
             o.preview = takeValue(i, argc, argv, arg, "--preview");
         else if (isOption(arg, "--min-lake")) {
-            if (!parseNumber(takeValue(i, argc, argv, arg, "--min-lake"), o.minLakePixels) ||
-                o.minLakePixels < 0)
-                throw UsageError{"--min-lake needs a number of pixels"};
+            const auto pixels = textToReal(takeValue(i, argc, argv, arg, "--min-lake"));
+            if (!pixels || *pixels < 0) throw UsageError{"--min-lake needs a number of pixels"};
+            o.minLakePixels = *pixels;
         } else if (arg == "--no-borders")
             o.borders = false;
         else if (arg == "--rivers")
             o.rivers = true;
         else if (arg == "--states")
             o.states = true;
-        else if (parseNumber(arg, number))
-            numbers.push_back(number);
+        else if (const std::optional<double> number = textToReal(arg))
+            numbers.push_back(*number);
         else
             throw UsageError{"unknown argument \"" + std::string(arg) + "\""};
     }

@@ -1,11 +1,11 @@
 #include "host/pictures.h"
 
+#include "base/ascii.h"
 #include "host/native/shared_library.h"
 #include "pc/files.h"
 #include "pc/newfile.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <functional>
@@ -291,10 +291,7 @@ std::string writeWhole(const std::string& path,
 } // namespace
 
 bool isPngName(const std::string& path) {
-    if (path.size() < 4) return false;
-    std::string end = path.substr(path.size() - 4);
-    for (char& c : end) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return end == ".png";
+    return path.size() >= 4 && equalsIgnoringAsciiCase(path.substr(path.size() - 4), ".png");
 }
 
 bool writePng(const std::string& path, const ScreenPixels& pixels, std::string& error,

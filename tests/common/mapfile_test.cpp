@@ -370,8 +370,10 @@ TEST(MapHeaderTest, FieldsAndNumbers) {
                           {"1e2", 100}, {"2.5E-1", 0.25}, {".5", 0.5}, {"abc", 0},     {"", 0},
                           {"-", 0},     {".", 0},         {"12x", 0},  {"1-2", 0},     {"45 ", 0},
                           {"9e999", 0}, {"--5", 0},       {"1e", 0}};
-    for (const Case& c : cases)
-        EXPECT_EQ(mapfile::parseNumber(c.text), c.value) << '"' << c.text << '"';
+    for (const Case& c : cases) {
+        mapfile::setHeaderField(header, 1, c.text);
+        EXPECT_EQ(mapfile::headerNumber(header, 1), c.value) << '"' << c.text << '"';
+    }
 }
 
 TEST(MapHeaderTest, NormaliseCleansEveryField) {
