@@ -5,10 +5,6 @@
 
 namespace quivenal {
 
-const std::array<uint16_t, 13> DaysBeforeMonth = {0,   0,   31,  59,  90,  120, 151,
-                                                  181, 212, 243, 273, 304, 334};
-std::array<uint16_t, 13> MonthLength = {0, 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-
 namespace {
 
 constexpr int EpochYear = 1945;
@@ -104,15 +100,16 @@ DateParts datePartsOf(DayNumber value) {
     double dayOfYear = truncate(wholeDays - DaysPerYear * yearsSinceEpoch(parts.year)); // 0-based
     if (parts.year % 4 == 1) dayOfYear -= 1;
 
-    if (parts.year % 4 == 0) MonthLength[2] = 29;
+    // This year's months: February has 29 days in a leap year.
+    std::array<uint16_t, 13> monthLength = MonthLength;
+    if (parts.year % 4 == 0) monthLength[2] = 29;
     int month = 1;
     for (int step = 0; step < 12; ++step) {
-        if (dayOfYear >= MonthLength[month]) {
-            dayOfYear -= MonthLength[month];
+        if (dayOfYear >= monthLength[month]) {
+            dayOfYear -= monthLength[month];
             ++month;
         }
     }
-    MonthLength[2] = 28;
     parts.day = toWord(dayOfYear + 1);
     parts.month = static_cast<uint16_t>(month);
     return parts;

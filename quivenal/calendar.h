@@ -22,10 +22,11 @@ struct DateParts {
     uint16_t& at(int position);
 };
 
-// Month tables, entries 1..12 (entry 0 unused). The February entry of MonthLength is 29 only
-// while datePartsOf breaks down a date of a leap year.
-extern const std::array<uint16_t, 13> DaysBeforeMonth;
-extern std::array<uint16_t, 13> MonthLength;
+// Month tables, entries 1..12 (entry 0 unused), of a year that is not a leap year.
+constexpr std::array<uint16_t, 13> DaysBeforeMonth = {0,   0,   31,  59,  90,  120, 151,
+                                                      181, 212, 243, 273, 304, 334};
+constexpr std::array<uint16_t, 13> MonthLength = {0,  31, 28, 31, 30, 31, 30,
+                                                  31, 31, 30, 31, 30, 31};
 
 // A month outside 1..12 is clamped into it before any table is read.
 DayNumber dayNumberOf(const DateParts& parts);

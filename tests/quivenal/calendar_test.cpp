@@ -86,7 +86,6 @@ TEST(CalendarTest, EveryDayFrom1945To2099RoundTrips) {
             }
         }
     }
-    EXPECT_EQ(MonthLength[2], 28); // set to 29 only while a leap-year date is broken down
 }
 
 TEST(CalendarTest, FormatsAsTwoDigitFields) {
@@ -97,10 +96,7 @@ TEST(CalendarTest, FormatsAsTwoDigitFields) {
 TEST(CalendarTest, MeaninglessValuesBreakDownWithoutFault) {
     const double values[] = {-5.25, 1e300, -1e300, std::numeric_limits<double>::quiet_NaN(),
                              std::numeric_limits<double>::infinity()};
-    for (const double value : values) {
-        EXPECT_EQ(formatDayNumber(value).size(), 17u) << value;
-        EXPECT_EQ(MonthLength[2], 28);
-    }
+    for (const double value : values) EXPECT_EQ(formatDayNumber(value).size(), 17u) << value;
 }
 
 // The hour and minute alone read as the full text shows them, rounding and edges included.
