@@ -12,23 +12,10 @@ constexpr bool isSeparator(char c) {
     return c == ' ' || c == '/' || c == ':';
 }
 
-SplitResult blankSplit() {
-    SplitResult blank;
-    blank.fieldSeparator.fill(' ');
-    return blank;
-}
-
 } // namespace
 
-SplitResult split = blankSplit();
-
-void resetSplit() {
-    split = blankSplit();
-}
-
-void splitFields(const ega::GlyphText& line) {
-    for (auto& field : split.fields) field.clear();
-    for (auto& field : split.glyphFields) field.clear();
+SplitResult splitFields(const ega::GlyphText& line) {
+    SplitResult split;
     split.fieldSeparator.fill(' ');
     int i = 1;
     bool betweenFields = true;
@@ -50,10 +37,11 @@ void splitFields(const ega::GlyphText& line) {
             split.glyphFields[i] += unit;
         }
     }
+    return split;
 }
 
-void splitFields(std::string_view line) {
-    splitFields(ega::glyphTextOf(line));
+SplitResult splitFields(std::string_view line) {
+    return splitFields(ega::glyphTextOf(line));
 }
 
 bool fieldToReal(std::string_view field, double& value) {

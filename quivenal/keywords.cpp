@@ -169,8 +169,10 @@ uint16_t completeEquinoxYear(int16_t year) {
 }
 
 void applyEqui(std::string_view upper, std::string_view) {
-    splitFields(upper);
-    const auto field = [](int i) -> int16_t { return textToShort(split.fields[i]).value_or(0); };
+    const SplitResult split = splitFields(upper);
+    const auto field = [&split](int i) -> int16_t {
+        return textToShort(split.fields[i]).value_or(0);
+    };
     // An hour beyond a day's either way puts the equinox days off the date written.
     if (std::abs(field(5)) > MaxZoneOffsetHours) {
         note(quoted(paramBuffer) + ": hour " + quoted(split.fields[5]) +
@@ -190,8 +192,10 @@ void applyEqui(std::string_view upper, std::string_view) {
 // Zone definitions keep the case of their names, so they read the text as typed.
 void applyZone(std::string_view, std::string_view) {
     defineZone(paramBuffer);
-    // The definition's fields are still split: its offsets read 0 when they are no numbers.
-    const auto noteOffset = [](int field) {
+    // The definition's fields as defineZone reads them: its offsets read 0 when they are no
+    // numbers.
+    const SplitResult split = splitFields(paramBuffer);
+    const auto noteOffset = [&split](int field) {
         const auto hours = textToReal(split.fields[field]);
         if (!hours)
             note(quoted(paramBuffer) + ": offset " + quoted(split.fields[field]) +

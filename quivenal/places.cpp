@@ -28,7 +28,6 @@ constexpr bool isDigit(char c) {
 Places placeData;
 
 void resetPlaces() {
-    resetSplit();
     placeData = Places{};
 }
 
@@ -36,7 +35,7 @@ namespace {
 
 // The first line of the file when it is not a place: a zone line (one word) or an offset
 // line "H NAME [D]", H the hours the PC clock is behind universal time.
-void applyZoneLine(const std::string& where) {
+void applyZoneLine(const SplitResult& split, const std::string& where) {
     if (split.fields[2].empty()) {
         zones.homeZone = zones.zoneTable[findZone(split.fields[1])];
         if (!isZoneKnown(split.fields[1]))
@@ -135,7 +134,7 @@ bool endsName(const std::string& field) {
 // name up to an empty field or the options field, then the options and the zone.
 // A place whose position is not written as numbers lies at 0 there; one without a name is
 // never placed.
-void notePosition(const std::string& where, const PlaceSlot& slot) {
+void notePosition(const SplitResult& split, const std::string& where, const PlaceSlot& slot) {
     double value = 0;
     if (slot.name.empty()) {
         if (!split.fields[1].empty())
@@ -156,7 +155,8 @@ void notePosition(const std::string& where, const PlaceSlot& slot) {
                             ": read as written");
 }
 
-void readPlaceLine(PlaceSlot& slot, Place& place, const std::string& where) {
+void readPlaceLine(const SplitResult& split, PlaceSlot& slot, Place& place,
+                   const std::string& where) {
     place = Place{};
     slot.latitude = fieldRealOrZero(split.fields[1]);
     slot.longitude = fieldRealOrZero(split.fields[2]);
@@ -168,7 +168,7 @@ void readPlaceLine(PlaceSlot& slot, Place& place, const std::string& where) {
         slot.name += split.glyphFields[field];
     }
     if (slot.name.size() > PlaceLineLength) slot.name.resize(PlaceLineLength);
-    notePosition(where, slot);
+    notePosition(split, where, slot);
     if (field > FieldCount || split.fields[field].empty()) return;
     const std::string name = glyphTextAsUtf8(slot.name);
     applyOptions(std::string_view(split.fields[field]).substr(1), place, where, name);
@@ -195,8 +195,7 @@ constexpr double SameSpotDeg = 0.1;
 
 // The HOME place, read from its text as a place line, into the slot and place.
 void readHomePlace(PlaceSlot& slot, Place& place) {
-    splitFields(settings.homePlace);
-    readPlaceLine(slot, place, settings.homePlaceSource);
+    readPlaceLine(splitFields(settings.homePlace), slot, place, settings.homePlaceSource);
 }
 
 bool isAtSameSpot(const PlaceSlot& slot, const PlaceSlot& home) {
@@ -238,9 +237,9 @@ bool openPlaceFile(dos::File& file) {
 // reading of the places (true).
 bool readFirstLine(dos::File& file, ega::GlyphText& line, const std::string& where) {
     readPlaceFileLine(file, line, where);
-    splitFields(line);
+    const SplitResult split = splitFields(line);
     if (!beginsPlaceLine(split.fields[2])) {
-        applyZoneLine(where);
+        applyZoneLine(split, where);
         return false;
     }
     zones.homeZone = zones.pcZone;
@@ -295,10 +294,9 @@ void placeAndLabelPlaces() {
             if (!readPlaceFileLine(placeFile.file, line, where())) break;
         }
         haveLine = false;
-        splitFields(line);
         const int number = placeData.placeCount + 1;
         Place& place = placeData.places[number];
-        readPlaceLine(placeData.slots[slot], place, where());
+        readPlaceLine(splitFields(line), placeData.slots[slot], place, where());
         if (hasHome && isAtSameSpot(placeData.slots[slot], home)) continue;
         if (isFirstPlace) {
             setHomePlace(placeData.slots[slot]);
@@ -320,26 +318,26 @@ bool checkPlaceFile(std::string_view name) {
     int lineNumber = 1;
     const auto where = [&] { return placeFile.file.hostPath + ":" + std::to_string(lineNumber); };
     if (!readPlaceFileLine(placeFile.file, line, where())) return true;
-    splitFields(line);
+    SplitResult split = splitFields(line);
     bool haveLine = beginsPlaceLine(split.fields[2]);
-    if (!haveLine) applyZoneLine(where());
+    if (!haveLine) applyZoneLine(split, where());
     PlaceSlot slot;
     Place place;
     for (;;) {
         if (!haveLine) {
             ++lineNumber;
             if (!readPlaceFileLine(placeFile.file, line, where())) break;
-            splitFields(line);
+            split = splitFields(line);
         }
         haveLine = false;
-        readPlaceLine(slot, place, where());
+        readPlaceLine(split, slot, place, where());
     }
     sayWarningsLeftOut();
     return true;
 }
 
 std::string homePlaceProblem(std::string_view line) {
-    splitFields(line);
+    const SplitResult split = splitFields(line);
     double latitude = 0;
     double longitude = 0;
     if (endsName(split.fields[3])) return "not a place (HOME latitude longitude name ...)";

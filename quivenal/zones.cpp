@@ -42,7 +42,7 @@ bool continuesGroup(char separator) {
 
 // One date-time group from field `next` on: the first field is the year, and the following
 // ones continue the group while "/" or ":" separated them. Leaves `next` at the field after.
-DayNumber readDateTimeGroup(int& next) {
+DayNumber readDateTimeGroup(const SplitResult& split, int& next) {
     std::array<int32_t, DateTimeFields> numbers{};
     int taken = 0;
     while (taken < DateTimeFields && next <= FieldCount &&
@@ -123,7 +123,7 @@ double offsetHoursOrZero(std::string_view field) {
 } // namespace
 
 void defineZone(std::string_view rawText) {
-    splitFields(rawText);
+    const SplitResult split = splitFields(rawText);
     const std::string typedKey = upperCase(split.fields[2]);
     ZoneRule& zone = zones.zoneTable[entryForKey(typedKey)];
     zone = ZoneRule{};
@@ -139,8 +139,8 @@ void defineZone(std::string_view rawText) {
     }
     zone.daylightOffset = offsetHoursOrZero(split.fields[6]);
     int next = 7;
-    zone.daylightStart = readDateTimeGroup(next);
-    zone.daylightEnd = readDateTimeGroup(next);
+    zone.daylightStart = readDateTimeGroup(split, next);
+    zone.daylightEnd = readDateTimeGroup(split, next);
 }
 
 bool followDatabaseZone(std::string_view key, std::string_view name, DayNumber moment) {

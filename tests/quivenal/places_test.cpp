@@ -11,7 +11,7 @@ namespace {
 
 // The non-empty fields and their separators, as "sep|field" strings, fields 1 up.
 std::vector<std::string> splitOf(std::string_view line) {
-    splitFields(line);
+    const SplitResult split = splitFields(line);
     std::vector<std::string> out;
     for (int i = 1; i <= FieldCount; ++i) {
         if (split.fields[i].empty()) {
@@ -50,21 +50,11 @@ TEST(SplitFields, WordsPastTheTwentiethRunIntoFieldTwenty) {
     std::string line;
     for (int i = 1; i <= 19; ++i) line += std::to_string(i) + " ";
     line += "x/yy:zzz:" + std::string(30, 'w');
-    splitFields(line);
+    const SplitResult split = splitFields(line);
     for (int i = 1; i <= 19; ++i) EXPECT_EQ(split.fields[i], std::to_string(i));
     EXPECT_EQ(split.fields[20], "xyyzzz" + std::string(14, 'w'));
     // Field 20's separator is the one before its first character, not the last run's.
     EXPECT_EQ(split.fieldSeparator[20], ' ');
-}
-
-TEST(SplitFields, EachCallStartsAfresh) {
-    splitFields("1/2/3/4");
-    splitFields("a");
-    EXPECT_EQ(split.fields[1], "a");
-    for (int i = 2; i <= FieldCount; ++i) {
-        EXPECT_TRUE(split.fields[i].empty()) << i;
-        EXPECT_EQ(split.fieldSeparator[i], ' ') << i;
-    }
 }
 
 } // namespace

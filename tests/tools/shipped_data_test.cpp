@@ -217,7 +217,7 @@ TEST_F(ShippedPlaces, EveryPlaceLineReadsAsThePlaceItMeans) {
             ++number;
             SCOPED_TRACE("line " + std::to_string(number) + ": " + line);
             ASSERT_LE(line.size(), PlaceLineLength);
-            splitFields(line);
+            const SplitResult split = splitFields(line);
             double lat = 0, lon = 0;
             ASSERT_TRUE(isNumber(split.fields[1], lat));
             ASSERT_TRUE(isNumber(split.fields[2], lon));
