@@ -3,6 +3,7 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,6 +34,29 @@ struct HostOptions {
     std::optional<std::string> dataDirectory; // "" turns the data path off
     int everySeconds = 0;                     // --every: rewrite --snapshot's picture
 };
+
+// An option as typed: its name ("--fps"), and its value after "=", if any.
+struct OptionValue {
+    std::string_view name, value;
+    bool hasValue = false;
+};
+
+// One host option: its row in --help and what it does. A flag sets a member; an option with a
+// value is read by its apply, which returns "" or the fault.
+struct HostOption {
+    std::string_view name;      // "--fps"
+    std::string_view argument;  // "N" in --help; "" for a flag
+    std::string_view help;      // its lines in --help, one "\n" between lines
+    bool isClockOption = false; // listed only for a program with clock options
+    bool HostOptions::*flag = nullptr;
+    std::string (*apply)(const OptionValue&, HostOptions&) = nullptr;
+};
+
+// Every host option, in the order of --help ("--" among them, which ends the options).
+extern const std::span<const HostOption> hostOptions;
+
+// The sentence that refuses the clock options to a program without them.
+extern const std::string_view ClockOptionsRefusal;
 
 // Splits the arguments (without the program name) into options and the program's
 // parameters. Returns an empty string, or the message for a bad option or a bad

@@ -77,11 +77,8 @@ int start(int argc, char** argv, const ProgramInfo& info) {
                                 options.dataDirectory || options.isCheck || options.isSettings ||
                                 !options.size.isScreen() || options.everySeconds > 0;
     if (hasClockOption && !info.hasClockOptions) {
-        std::fprintf(stderr,
-                     "%s: --clock, --clock-step, --snapshot, --script, --fpu, --data, --check, "
-                     "--settings, --size and --every are not options of this program (see "
-                     "--help)\n",
-                     info.name);
+        std::fprintf(stderr, "%s: %.*s\n", info.name, int(ClockOptionsRefusal.size()),
+                     ClockOptionsRefusal.data());
         return 2;
     }
     if (options.dataDirectory && !options.dataDirectory->empty() &&

@@ -177,3 +177,16 @@ TEST(Usage, MeasuringReadsOutPositionsAndDistancesWhereThePointerRests) {
 }
 
 } // namespace
+
+// --help of each program, to the byte: the text is made from the table of options.
+TEST(Usage, HelpOfEachProgramIsItsKnownText) {
+    for (const std::string program : {"quivenal", "regrid"}) {
+        std::ifstream file(std::string(QUIVENAL_TEST_DATA_DIR) + "/help/" + program + ".txt");
+        const std::string known{std::istreambuf_iterator<char>(file), {}};
+        ASSERT_FALSE(known.empty()) << program;
+        const auto result = testsupport::run(testsupport::builtProgram(program), {"--help"});
+        EXPECT_EQ(result.exitCode, 0) << program;
+        EXPECT_EQ(result.out, known) << program;
+        EXPECT_EQ(result.err, "") << program;
+    }
+}

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
+
 TEST(HostOptionLike, NamesTheOptionAParameterWasMeantToBe) {
     struct Case {
         const char* parameter;
@@ -25,4 +28,22 @@ TEST(HostOptionLike, NamesTheOptionAParameterWasMeantToBe) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(platform::hostOptionLike(c.parameter), c.option) << c.parameter;
+}
+
+// The refusal to a program without clock options names exactly the clock options of the
+// table, less --fill, which only qualifies --size.
+TEST(HostOptionTable, TheRefusalNamesTheClockOptions) {
+    std::set<std::string> named;
+    const std::string sentence(platform::ClockOptionsRefusal);
+    for (std::size_t at = sentence.find("--"); at != std::string::npos;
+         at = sentence.find("--", at + 2)) {
+        const std::size_t end = sentence.find_first_of(", )", at);
+        if (sentence.compare(at, end - at, "--help") != 0)
+            named.insert(sentence.substr(at, end - at));
+    }
+    std::set<std::string> clockOptions;
+    for (const platform::HostOption& option : platform::hostOptions)
+        if (option.isClockOption && option.name != "--fill")
+            clockOptions.insert(std::string(option.name));
+    EXPECT_EQ(named, clockOptions);
 }

@@ -64,14 +64,35 @@ expect "quivenal tz" "TZLOCAL"
 expect "regrid --sh" "--show"
 expect "regrid --show M" "Map0.EGA Map7.EGA Map7.bak"
 
-# Every option that --help lists is offered after "--".
+# Every option of the table that --help lists ("  --NAME" or "  --NAME=ARG") is offered after
+# "--", and one whose argument is a file or a folder (FILE, FILE.png, DIR) completes names of
+# the current directory.
 for program in quivenal regrid; do
     offered=" $(complete_line "$program --") "
-    for option in $("$build/$program" --help | grep -oE '^ +--[a-z-]+=?' | tr -d ' '); do
+    rows=$("$build/$program" --help | grep -oE '^  --[a-z][a-z-]*(=[^ ]*)?' | tr -d ' ')
+    [[ $rows ]] || {
+        echo "FAIL: $program --help lists no options" >&2
+        failures=$((failures + 1))
+    }
+    for row in $rows; do
+        option=${row%%=*}
+        [[ $row == *=* ]] && option+==
         [[ $offered == *" $option "* ]] || {
             echo "FAIL: '$program --<TAB>' does not offer $option" >&2
             failures=$((failures + 1))
         }
+        [[ $row =~ =(FILE|DIR) ]] || continue
+        names=$(complete_line "$program ${row%%=*}=")
+        [[ $names ]] || {
+            echo "FAIL: '$program ${row%%=*}=<TAB>' offers no file names" >&2
+            failures=$((failures + 1))
+        }
+        for name in $names; do
+            [[ -e $name ]] || {
+                echo "FAIL: '$program ${row%%=*}=<TAB>' offers $name, which is no file here" >&2
+                failures=$((failures + 1))
+            }
+        done
     done
 done
 

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # The manual pages pass mandoc's lint at warning level, each program's page has an entry for
-# every option that its --help lists, and quivenal's page one for every keyword of its table.
+# every option that its --help lists (a row "  --NAME" or "  --NAME=ARG" of its table of
+# options, and any option its synopsis names), and quivenal's page one for every keyword of
+# its table.
 # Usage: man_pages_test.sh MAN_DIR BUILD_DIR KEYWORD_TABLE_SOURCE
 set -euo pipefail
 man_dir=$1 build=$2 keyword_table=$3
@@ -20,15 +22,19 @@ rendered() { mandoc -T ascii "$1" | sed 's/.\x08//g'; }
 for program in quivenal regrid; do
     help=$("$build/$program" --help)
     text=$(rendered "$man_dir/$program.1")
-    options=$(grep -oE -- '(^|[[:space:]])--[a-z][a-z-]*' <<<"$help" | tr -d ' ' | sort -u)
-    [ -n "$options" ] || fail "$program --help lists no options"
+    rows=$(sed -n '/^Options/,$p' <<<"$help" | grep -oE -- '^  --[a-z][a-z-]*' | tr -d ' ')
+    [ -n "$rows" ] || fail "$program --help lists no options"
+    # The lines above the table: the usage line and the synopsis.
+    named=$(sed '/^Options/,$d' <<<"$help" | { grep -oE -- '(^|[[:space:]])--[a-z][a-z-]*' || :; } |
+        tr -d ' ')
+    options=$(printf '%s\n' $rows $named | sort -u)
     for option in $options; do
         # An entry of the options list: the option at the start of its line, perhaps after
         # others that share the entry ("--headless, --window").
         grep -qE -- "^     (--[a-z-]+[^ ,]*, )*$option([^a-z-]|$)" <<<"$text" ||
             fail "$program.1 does not describe $option, which $program --help lists"
     done
-    if grep -qE '^[[:space:]]+--[[:space:]]' <<<"$help"; then
+    if grep -qE '^  --[[:space:]]' <<<"$help"; then
         grep -qE '^[[:space:]]+--([[:space:]]|$)' <<<"$text" ||
             fail "$program.1 does not describe --, which $program --help lists"
     fi
