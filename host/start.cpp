@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 
 #include "base/ascii.h"
+#include "host/bundled_data.h"
 #include "host/headless.h"
 #include "host/options.h"
 #include "host/pictures.h"
@@ -55,6 +56,7 @@ std::string programTitle() {
 
 int start(int argc, char** argv, const ProgramInfo& info) {
     programName = info.name;
+    dos::setDataPathDefault("QUIVENAL_DATA", bundledDataFolders("quivenal"));
     // A write past the file size limit then fails with EFBIG and is reported as any failed
     // write is, instead of killing the program without a word.
     std::signal(SIGXFSZ, SIG_IGN);

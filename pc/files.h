@@ -1,7 +1,7 @@
-// DOS-style files on the host: 128-byte record files and text files, directory search by
-// wild-card pattern, names resolved without regard to case, "\" as a separator, and the user's
-// folder and the data path that find the user's own and the bundled files. Every failure is a
-// DOS error code.
+// DOS-style files on the host: 128-byte record files and text files, opened, created and
+// replaced, every failure a DOS error code. It brings what its callers need beside it: how
+// names become host paths (filenames), the directory search (search), and the user's folder
+// and the data path that find the user's own and the bundled files (searchpath).
 #pragma once
 
 #include <cstdint>
@@ -10,21 +10,15 @@
 #include <string_view>
 #include <vector>
 
+#include "pc/filenames.h"
 #include "pc/newfile.h"
+#include "pc/search.h"
+#include "pc/searchpath.h"
 #include "pc/types.h"
 
 namespace dos {
 
 constexpr int RecordBytes = 128;
-
-// Directory entry attributes.
-constexpr uint8_t ReadOnlyAttribute = 0x01;
-constexpr uint8_t HiddenAttribute = 0x02;
-constexpr uint8_t SystemAttribute = 0x04;
-constexpr uint8_t VolumeIdAttribute = 0x08;
-constexpr uint8_t DirectoryAttribute = 0x10;
-constexpr uint8_t ArchiveAttribute = 0x20;
-constexpr uint8_t AnyFileAttributes = 0x3F;
 
 enum class FileMode { closed, readRecords, writeRecords, readText };
 
@@ -73,12 +67,6 @@ const std::string& lastOpenFailure();
 // over as a stream. 0 and the stream, or a DOS code and the reason in words.
 int openRegularFile(const std::string& hostPath, std::FILE*& stream, std::string& why);
 
-// Resolves name on the host as the file layer does for every open: each directory and the file
-// spelled exactly as given when such an entry exists, else the first entry equal to it without
-// regard to case. 0 with hostPath (the name as given in its resolved directory when no entry
-// exists; exists tells), or PathNotFound when a directory on the way is missing.
-int resolveName(std::string_view name, std::string& hostPath, bool& exists);
-
 // True when the user may not write the file at hostPath (as above, root only when it has no
 // write bit at all), or at leaf in a folder opened with platform::openFolder.
 bool isWriteProtected(const std::string& hostPath);
@@ -107,55 +95,6 @@ bool isAtEnd(File& file);
 void closeFile(File& file);
 // Throws away a file being written (its target is left as it was); closes one being read.
 void abandonFile(File& file);
-
-// Directory search by a DOS pattern ("MAP*.EGA", "NEW\\*.MAP") with an attribute mask.
-struct SearchEntry {
-    std::string name; // the name as stored on the host (no directory part)
-    uint8_t attributes = 0;
-    uint32_t size = 0;
-    bool isInSearchPath = false; // found in the user's folder or a data directory
-};
-struct Search {
-    std::vector<SearchEntry> matches;
-    std::size_t next = 0;
-};
-// 0 and the first entry, or a DOS code (18 no more files, 3 path not found).
-int findFirst(Search& search, std::string_view pattern, uint8_t attributes, SearchEntry& entry);
-int findNext(Search& search, SearchEntry& entry);
-// The same search that lists the matches where the pattern points and, after them, those of
-// the user's folder and those of the first data directory that has any.
-int findFirstWithData(Search& search, std::string_view pattern, uint8_t attributes,
-                      SearchEntry& entry);
-
-// True when a DOS pattern with "*" and "?" matches a name (without regard to case).
-bool matchesPattern(std::string_view pattern, std::string_view name);
-
-// The data path: directories searched, in order, for a file opened for reading that is not
-// found where it is named. An empty list turns the path off.
-// By default the path is QUIVENAL_DATA (directories separated by ":"; set but empty turns it
-// off) or else the bundled data directories; --data=DIR replaces it.
-void setDataPath(std::vector<std::string> directories);
-const std::vector<std::string>& dataPath();
-void resetDataPath(); // back to the default (for tests)
-
-// The user's own folder, searched after the current directory and before the data path, by
-// opens for reading and by directory searches alike; it is only ever read. "" (the default)
-// for none: a program that keeps no files of the user's sets none.
-void setUserFolder(std::string directory);
-const std::string& userFolder();
-
-// Where a program keeps its user's files: $XDG_CONFIG_HOME/NAME, else (the variable unset,
-// empty or relative) $HOME/.config/NAME; "" when HOME is no absolute path either.
-std::string userConfigFolder(std::string_view programName);
-
-// True when path is a directory (or a link to one).
-bool isDirectory(const std::string& path);
-
-// The current directory as an absolute path ("" when it cannot be told).
-std::string currentDirectory();
-
-// True when both paths lead to one file (a link, another spelling of a folder).
-bool isSameFile(const std::string& a, const std::string& b);
 
 // Closes every file still open (a temporary file being written is removed).
 void closeAllFiles();

@@ -8,7 +8,6 @@ set -eu
 
 known='ega/companion ega/ega ega/pointer ega/text
 host/headless host/start
-pc/filenames pc/files
 quivenal/labels quivenal/places
 regrid/plan regrid/regrid'
 

@@ -91,6 +91,38 @@ TEST_F(FilesTest, DataPathServesReadsButNeverWrites) {
               dos::PathNotFound);
 }
 
+// The default the host gives: its variable's directories when it is set (set but empty: none),
+// else its folders; a path set by name stands until it is reset.
+TEST_F(FilesTest, DataPathDefaultIsTheVariableElseTheFolders) {
+    const char* variable = "PC_FILES_TEST_DATA";
+    struct Case {
+        const char* value; // nullptr: unset
+        std::vector<std::string> path;
+    };
+    const Case cases[] = {
+        {nullptr, {"/bundled", "/installed"}},
+        {"/one:/two", {"/one", "/two"}},
+        {":/one::/two:", {"/one", "/two"}},
+        {"", {}},
+    };
+    for (const Case& c : cases) {
+        if (c.value == nullptr)
+            ::unsetenv(variable);
+        else
+            ::setenv(variable, c.value, 1);
+        dos::setDataPathDefault(variable, {"/bundled", "/installed"});
+        dos::resetDataPath();
+        EXPECT_EQ(dos::dataPath(), c.path) << (c.value ? c.value : "(unset)");
+    }
+    ::unsetenv(variable);
+    dos::setDataPath({"/named"});
+    dos::setDataPathDefault(variable, {"/bundled"});
+    EXPECT_EQ(dos::dataPath(), std::vector<std::string>{"/named"});
+    dos::resetDataPath();
+    EXPECT_EQ(dos::dataPath(), std::vector<std::string>{"/bundled"});
+    dos::setDataPathDefault("", {});
+}
+
 TEST_F(FilesTest, RecordsRoundTripAndErrorsCarryDosCodes) {
     uint8_t records[3 * dos::RecordBytes];
     for (int i = 0; i < 3 * dos::RecordBytes; ++i) records[i] = static_cast<uint8_t>(i * 7);
